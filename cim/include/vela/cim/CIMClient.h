@@ -1,0 +1,85 @@
+#ifndef VELA_CIM_CIMCLIENT_H
+#define VELA_CIM_CIMCLIENT_H
+
+#include <memory>
+#include <string>
+
+#include "vela/cim/CIMClientHandle.h"
+#include "vela/cim/Enumeration.h"
+
+namespace cim {
+
+// Settings of a connection. Credentials given here take precedence over those
+// in the URL; neither ever appears in a message.
+struct ClientOptions {
+  String user;
+  String password;
+  long connectTimeoutMs = 10000;
+  long requestTimeoutMs = 60000;
+  // HTTPS: verify the server's certificate and host name (the default).
+  // Turning this off is an explicit choice.
+  bool verifyPeer = true;
+  // HTTPS: a PEM file of certificate authorities to trust instead of the
+  // system's.
+  std::string caFile;
+  // Replies larger than this are refused (TransportException TOO_LARGE).
+  std::size_t maxResponseBytes = 256u * 1024u * 1024u;
+};
+
+// The client of one CIMOM namespace. All operations go to the namespace given
+// at construction.
+//
+// URLs:
+//   http://[user[:password]@]host[:port]    CIM-XML over HTTP (port 5988)
+//   https://[user[:password]@]host[:port]   CIM-XML over HTTPS (port 5989)
+//   memory:[?mof=FILE[&mof=FILE...]]        a fresh in-process repository
+//   sqlite:PATH[?mof=FILE[&mof=FILE...]]    a repository kept in one SQLite file
+// The MOF files are compiled into the client's namespace.
+//
+// Not synchronised: a client is used from one thread at a time.
+class CIMClient {
+ public:
+  // Throws: MalformedURLException for a URL of no form above; the
+  // repository's errors for memory: and sqlite: (a bad MOF, a file that is
+  // not a repository).
+  CIMClient(const String& url, const String& nameSpace,
+            const ClientOptions& options = ClientOptions());
+  // Uses `handle`, shared.
+  CIMClient(std::shared_ptr<CIMClientHandle> handle, const String& nameSpace);
+  // Uses `handle`, which the caller keeps alive while the client is in use.
+  CIMClient(CIMClientHandle& handle, const String& nameSpace);
+
+  const String& getNameSpace() const { return m_nameSpace; }
+  CIMClientHandle& getHandle() const { return *m_handle; }
+
+  CIMObjectPath createInstance(const CIMInstance& instance);
+  CIMInstance getInstance(const CIMObjectPath& path,
+                          ELocalOnlyFlag localOnly = E_NOT_LOCAL_ONLY,
+                          EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
+                          EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
+                          const StringArray* propertyList = 0);
+  void modifyInstance(const CIMInstance& instance,
+                      EIncludeQualifiersFlag includeQualifiers = E_INCLUDE_QUALIFIERS,
+                      const StringArray* propertyList = 0);
+  void deleteInstance(const CIMObjectPath& path);
+  CIMObjectPathEnumeration enumInstanceNamesE(const CIMName& className);
+  void enumInstanceNames(const CIMName& className, CIMObjectPathResultHandlerIFC& result);
+  CIMInstanceEnumeration enumInstancesE(const CIMName& className, EDeepFlag deep = E_DEEP,
+                                        ELocalOnlyFlag localOnly = E_NOT_LOCAL_ONLY,
+                                        EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
+                                        EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
+                                        const StringArray* propertyList = 0);
+  void enumInstances(const CIMName& className, CIMInstanceResultHandlerIFC& result,
+                     EDeepFlag deep = E_DEEP, ELocalOnlyFlag localOnly = E_NOT_LOCAL_ONLY,
+                     EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
+                     EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
+                     const StringArray* propertyList = 0);
+
+ private:
+  std::shared_ptr<CIMClientHandle> m_handle;
+  String m_nameSpace;
+};
+
+}  // namespace cim
+
+#endif

@@ -1,0 +1,51 @@
+#ifndef VELA_CIM_CIMCLIENTHANDLE_H
+#define VELA_CIM_CIMCLIENTHANDLE_H
+
+#include "vela/cim/Array.h"
+#include "vela/cim/CIMInstance.h"
+#include "vela/cim/CIMName.h"
+#include "vela/cim/CIMObjectPath.h"
+#include "vela/cim/Enumeration.h"
+#include "vela/cim/String.h"
+#include "vela/cim/WBEMFlags.h"
+
+namespace cim {
+
+// What CIMClient talks to: one implementation per transport (CIM-XML over
+// HTTP, the embedded repository) plus the test handles that wrap another.
+// Every operation names its namespace. Errors reported by the CIMOM are
+// CIMExceptions; failures to reach it are TransportExceptions.
+//
+// A handle is used from one thread at a time unless its class says otherwise.
+class CIMClientHandle {
+ public:
+  virtual ~CIMClientHandle() = default;
+
+  // Returns the path of the new instance, namespace filled in.
+  virtual CIMObjectPath createInstance(const String& ns, const CIMInstance& instance) = 0;
+  // Returns the stored instance; it remembers `path` (CIMInstance::getPath).
+  virtual CIMInstance getInstance(const String& ns, const CIMObjectPath& path,
+                                  ELocalOnlyFlag localOnly,
+                                  EIncludeQualifiersFlag includeQualifiers,
+                                  EIncludeClassOriginFlag includeClassOrigin,
+                                  const StringArray* propertyList) = 0;
+  // Stores `instance` at the path it remembers.
+  virtual void modifyInstance(const String& ns, const CIMInstance& instance,
+                              EIncludeQualifiersFlag includeQualifiers,
+                              const StringArray* propertyList) = 0;
+  virtual void deleteInstance(const String& ns, const CIMObjectPath& path) = 0;
+  // Delivers the path of every instance of `className` and its subclasses.
+  virtual void enumInstanceNames(const String& ns, const CIMName& className,
+                                 CIMObjectPathResultHandlerIFC& result) = 0;
+  // Delivers every instance of `className` (and, when deep, of its subclasses).
+  virtual void enumInstances(const String& ns, const CIMName& className,
+                             CIMInstanceResultHandlerIFC& result, EDeepFlag deep,
+                             ELocalOnlyFlag localOnly,
+                             EIncludeQualifiersFlag includeQualifiers,
+                             EIncludeClassOriginFlag includeClassOrigin,
+                             const StringArray* propertyList) = 0;
+};
+
+}  // namespace cim
+
+#endif

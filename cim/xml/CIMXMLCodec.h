@@ -1,0 +1,108 @@
+#ifndef VELA_CIM_XML_CIMXMLCODEC_H
+#define VELA_CIM_XML_CIMXMLCODEC_H
+
+// CIM-XML (DSP0201 2.x) messages of the six instance operations, both ways:
+// the client encodes requests and decodes responses, the server decodes
+// requests and encodes responses. Knows nothing of HTTP.
+
+#include <cstddef>
+#include <string>
+
+#include "vela/cim/Array.h"
+#include "vela/cim/CIMInstance.h"
+#include "vela/cim/CIMName.h"
+#include "vela/cim/CIMObjectPath.h"
+#include "vela/cim/String.h"
+
+namespace cim {
+namespace xml {
+
+enum class Operation {
+  CreateInstance,
+  GetInstance,
+  ModifyInstance,
+  DeleteInstance,
+  EnumerateInstanceNames,
+  EnumerateInstances
+};
+
+// The intrinsic method name: "CreateInstance", ... (also the CIMMethod header).
+const char* operationName(Operation op);
+// Throws: CIMXMLParseException for a name that is not one of the six.
+Operation operationFromName(const std::string& name);
+
+// Caps applied while decoding; exceeding one is a CIMXMLParseException.
+struct DecodeLimits {
+  std::size_t maxBytes = 256u * 1024u * 1024u;
+  std::size_t maxDepth = 64;
+  std::size_t maxAttributeBytes = 1024u * 1024u;
+};
+
+// One operation call. Which fields are used depends on `op`:
+//   CreateInstance          instance (NewInstance)
+//   GetInstance             path (InstanceName), localOnly, includeQualifiers,
+//                           includeClassOrigin, propertyList
+//   ModifyInstance          instance with instance.getPath() (ModifiedInstance),
+//                           includeQualifiers, propertyList
+//   DeleteInstance          path (InstanceName)
+//   EnumerateInstanceNames  className
+//   EnumerateInstances      className, deepInheritance, localOnly,
+//                           includeQualifiers, includeClassOrigin, propertyList
+// Flags are always sent as IPARAMVALUEs with the values given; a request
+// that omits one decodes to the DSP0200 default of that parameter.
+struct OperationRequest {
+  Operation op = Operation::GetInstance;
+  std::string messageId = "1";
+  String nameSpace;
+  CIMInstance instance;
+  CIMObjectPath path{CIMNULL};
+  CIMName className;
+  bool localOnly = false;
+  bool includeQualifiers = false;
+  bool includeClassOrigin = false;
+  bool deepInheritance = true;
+  bool hasPropertyList = false;
+  StringArray propertyList;
+};
+
+// The outcome of one call: an ERROR, or the return value of `op`:
+//   CreateInstance          path
+//   GetInstance             instance (it remembers the requested path)
+//   ModifyInstance, DeleteInstance  nothing
+//   EnumerateInstanceNames  paths
+//   EnumerateInstances      instances (each remembering its path)
+struct OperationResponse {
+  Operation op = Operation::GetInstance;
+  std::string messageId = "1";
+  bool isError = false;
+  int errorCode = 0;
+  String errorDescription;
+  CIMObjectPath path{CIMNULL};
+  CIMInstance instance;
+  CIMObjectPathArray paths;
+  CIMInstanceArray instances;
+};
+
+// The request body. References are written as OpenWBEM 4 clients write them:
+// INSTANCENAME for a path without namespace, LOCALINSTANCEPATH with one,
+// INSTANCEPATH with a host. Non-ASCII goes out as raw UTF-8; spaces at the
+// ends of a value and runs of spaces as &#32;, newlines as &#10;, tabs &#9;.
+std::string encodeRequest(const OperationRequest& request);
+// Throws: CIMXMLParseException for malformed or unexpected XML (no DTD, no
+// entity declarations, limits exceeded).
+OperationRequest decodeRequest(const std::string& body, const DecodeLimits& limits = DecodeLimits());
+
+std::string encodeResponse(const OperationResponse& response);
+// Decodes the response to a request for `op`. Paths without a namespace get
+// `clientNameSpace`, so a path returned by CreateInstance equals the
+// reference the server later returns for the same instance.
+// Throws: CIMXMLParseException as decodeRequest; an ERROR element is not an
+// exception here (isError is set).
+OperationResponse decodeResponse(Operation op, const std::string& body,
+                                 const String& clientNameSpace,
+                                 const DecodeLimits& limits = DecodeLimits());
+
+}  // namespace xml
+}  // namespace cim
+
+#endif

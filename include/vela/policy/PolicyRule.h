@@ -1,0 +1,160 @@
+#ifndef VELA_POLICY_POLICYRULE_H
+#define VELA_POLICY_POLICYRULE_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <vela/cim/Bool.h>
+#include <vela/cim/CIMClient.h>
+#include <vela/cim/CIMObjectPath.h>
+#include <vela/cim/String.h>
+
+#include <vela/policy/PolicyAction.h>
+#include <vela/policy/PolicyCondition.h>
+
+// A policy rule: a name, a description, a group name and five 16-bit
+// settings, owning conditions and actions keyed by name.
+//
+// Every edit is staged: it changes fields and raises flags in memory only.
+// CommitRuleObject turns the flags into CIM operations through the caller's
+// client and then reloads the rule from the server.
+//
+// Ownership: the rule owns every member in its two maps and deletes them; it
+// cannot be copied. It keeps no client.
+// Thread safety: none; a rule, its members and its client are used from one
+// thread at a time. Distinct rules share nothing.
+//
+// The fields are public: front ends and tests read them directly. Change them
+// through the operations below.
+//
+// Values the library chooses: the five settings start at 0 and m_recreated at
+// false in every constructor; a loading constructor whose Refresh loads
+// nothing (null client or path) leaves the rule new (m_needsCreate set).
+class PolicyRule {
+ public:
+  // Ordered by cim::String::compareTo (byte-wise): "B" < "a" < "b".
+  typedef std::map<cim::String, PolicyCondition*> ConditionMap;
+  typedef std::map<cim::String, PolicyAction*> ActionMap;
+
+  // A new rule of group `groupName`, not on the server (m_needsCreate set).
+  explicit PolicyRule(const cim::String& groupName);
+  explicit PolicyRule(const char* groupName);
+  // Loads the rule stored at `path` with all its members.
+  // Throws: what the client throws; no rule is then built.
+  PolicyRule(const cim::String& groupName, const cim::CIMObjectPath& path,
+             cim::CIMClient* client);
+  // Destroys every action, then every condition. Sends nothing: staged edits
+  // are lost.
+  ~PolicyRule();
+
+  PolicyRule(const PolicyRule&) = delete;
+  PolicyRule& operator=(const PolicyRule&) = delete;
+
+  // Rule-level setters: a changed value sets m_isModified.
+  void SetConditionListType(unsigned short value);
+  void SetEnabled(unsigned short value);
+  void SetExecutionStrategy(unsigned short value);
+  void SetPolicyDecisionStrategy(unsigned short value);
+  void SetSequencedActions(unsigned short value);
+  void SetComments(const cim::String& description);
+  // m_name becomes m_groupName + name. When it changes and `mark` is true,
+  // the stored instance is to be replaced under the new name (m_needsDelete
+  // and m_needsCreate); without the mark only the field changes.
+  void SetName(const cim::String& name, bool mark);
+  // As SetName, without the group-name prefix.
+  void SetRealName(const cim::String& name, bool mark);
+  // Stages the deletion of the rule and everything that belongs to it.
+  void DeleteRule();
+
+  // Editing by name. Add fails (false) when the name is present, also for a
+  // member marked deleted; Modify and Delete fail when it is absent.
+  bool AddCondition(const cim::String& name, const cim::String& targetInstance,
+                    const cim::String& targetVariable, const cim::String& targetValue,
+                    unsigned short conditionType);
+  bool AddCondition(const cim::String& name, const cim::String& targetInstance,
+                    const cim::String& targetVariable, const cim::String& targetValue,
+                    unsigned short conditionType, unsigned short groupNumber,
+                    cim::Bool negated);
+  bool ModifyCondition(const cim::String& name, const cim::String& targetInstance,
+                       const cim::String& targetVariable, const cim::String& targetValue,
+                       unsigned short conditionType, unsigned short groupNumber,
+                       cim::Bool negated);
+  bool ModifyConditionTargetInstance(const cim::String& name, const cim::String& value);
+  bool ModifyConditionTargetVariable(const cim::String& name, const cim::String& value);
+  bool ModifyConditionTargetValue(const cim::String& name, const cim::String& value);
+  bool ModifyConditionConditionType(const cim::String& name, unsigned short value);
+  bool ModifyConditionGroupNumber(const cim::String& name, unsigned short value);
+  bool ModifyConditionConditionNegated(const cim::String& name, cim::Bool value);
+  bool DeleteCondition(const cim::String& name);
+
+  bool AddAction(const cim::String& name, cim::Bool log);
+  bool AddAction(const cim::String& name, cim::Bool log, unsigned short order);
+  bool ModifyAction(const cim::String& name, cim::Bool log, unsigned short order);
+  // The order's 16-bit pattern is read unsigned: -1 stores 65535.
+  bool ModifyAction(const cim::String& name, short order);
+  bool ModifyAction(const cim::String& name, cim::Bool log);
+  bool DeleteAction(const cim::String& name);
+
+  // Inserts a ready-made member under its m_name and returns true. When the
+  // name is free the rule takes ownership; when it is taken the map keeps its
+  // member and `condition` stays the caller's.
+  bool AddCondition(PolicyCondition* condition);
+  bool AddAction(PolicyAction* action);
+
+  // Destroys every member whose m_isStored is false.
+  void Update();
+
+  // Listings, in the maps' key order. The caller owns and deletes the
+  // returned vector; it is never null.
+  std::vector<std::string>* FetchConditionName() const;
+  std::vector<std::string>* FetchActionName() const;
+  // One entry per condition: name, target instance, target variable,
+  // operator ("<", "==", ">", or ">=", "!=", "<=" when negated, empty for
+  // other codes), target value, group number; joined by "\n".
+  std::vector<std::string>* FetchCondition() const;
+  // One entry per action: name, "DoLog" or "NoLog", order; joined by "\n".
+  std::vector<std::string>* FetchAction() const;
+
+  // The "Name" of the first computer system the server delivers, or "Linux".
+  // Asks the server on every call.
+  cim::String GetSystemName(cim::CIMClient* client);
+
+  // Writes every staged edit and reloads the rule. Returns false for a null
+  // client, a missing rule path where one is needed, or the first member
+  // commit that returns false. Throws: what the client throws; flags and
+  // paths then say what was done, and committing again completes the work.
+  bool CommitRuleObject(cim::CIMClient* client);
+
+  // Reloads the rule's properties and both member maps; staged edits are lost.
+  void Refresh(cim::CIMClient* client);
+  // Rebuild one member map from the associations whose GroupComponent is
+  // this rule's path. False only for a null client or rule path.
+  bool EnumCondition(cim::CIMClient* client);
+  bool EnumAction(cim::CIMClient* client);
+
+  cim::CIMObjectPath m_rulePath;
+  ConditionMap m_conditions;
+  ActionMap m_actions;
+  cim::String m_groupName;
+  cim::String m_name;
+  cim::String m_description;
+  unsigned short m_conditionListType;
+  unsigned short m_enabled;
+  unsigned short m_executionStrategy;
+  unsigned short m_policyDecisionStrategy;
+  unsigned short m_sequencedActions;
+  cim::String m_indObject;
+  bool m_needsCreate;
+  bool m_isModified;
+  bool m_needsDelete;
+  bool m_isStored;
+  bool m_recreated;
+
+ private:
+  // DeleteRule was called since the rule was last stored: a rule that has
+  // no instance then ends deleted without any request.
+  bool m_deleteRequested = false;
+};
+
+#endif
