@@ -152,6 +152,13 @@ class PolicyRule {
   bool m_recreated;
 
  private:
+  // Removes the server objects of every member that has any. Members marked
+  // deleted, and every member when `dropAll` (the rule is deleted for good),
+  // are destroyed; the others are to be created anew under the rule's next
+  // instance. Each member is finished before the next is touched, so an
+  // exception leaves the members not yet reached as they were.
+  void DeleteMemberObjects(cim::CIMClient* client, bool dropAll);
+
   // DeleteRule was called since the rule was last stored: a rule that has
   // no instance then ends deleted without any request.
   bool m_deleteRequested = false;

@@ -1,0 +1,36 @@
+#ifndef VELA_POLICY_REPOSITORY_SERVERCONTRACT_H
+#define VELA_POLICY_REPOSITORY_SERVERCONTRACT_H
+
+// The fixed arguments with which the library calls the client: reads take
+// whole instances (not local only, no qualifiers, no class origins, no
+// property list); modifications send back the whole fetched instance with
+// qualifiers included and no property list.
+
+#include <vela/cim/CIMClient.h>
+#include <vela/cim/CIMInstance.h>
+#include <vela/cim/CIMObjectPath.h>
+
+namespace contract {
+
+// True when `path` names something: neither null nor empty (a
+// default-constructed path has no class and no keys). No request is ever
+// sent for a path that fails this test.
+inline bool hasPath(const cim::CIMObjectPath& path) { return path && !path.isEmpty(); }
+
+inline cim::CIMInstance fetch(cim::CIMClient& client, const cim::CIMObjectPath& path) {
+  return client.getInstance(path, cim::E_NOT_LOCAL_ONLY, cim::E_EXCLUDE_QUALIFIERS,
+                            cim::E_EXCLUDE_CLASS_ORIGIN, 0);
+}
+
+inline void store(cim::CIMClient& client, const cim::CIMInstance& instance) {
+  client.modifyInstance(instance, cim::E_INCLUDE_QUALIFIERS, 0);
+}
+
+// Deletes the instance at `path`. One already gone (CIM_ERR_NOT_FOUND) counts
+// as deleted, so that a commit retried after a partial delete can finish.
+// Throws: every other error of the client.
+void remove(cim::CIMClient& client, const cim::CIMObjectPath& path);
+
+}  // namespace contract
+
+#endif
