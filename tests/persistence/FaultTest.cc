@@ -1,0 +1,140 @@
+// A transport failure at each server call of a commit in turn: the error
+// reaches the caller, the rule holds the flags and paths it had before the
+// failed call, and one more commit without faults converges to what a single
+// fault-free commit leaves, on the server and in memory.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <vela/cim/Exception.h>
+#include <vela/policy/PolicyRule.h>
+
+#include "PolicyStore.h"
+#include "RuleBuilder.h"
+
+using namespace cim;
+using persistence_test::PolicyStore;
+using persistence_test::ruleState;
+using persistence_test::storeRule;
+
+namespace {
+
+struct Scenario {
+  const char* name;
+  // Prepares the store through `direct` and returns the rule, with its staged
+  // edits, ready for the commit through `client`.
+  std::function<std::unique_ptr<PolicyRule>(CIMClient& direct, CIMClient& client)> prepare;
+};
+
+std::unique_ptr<PolicyRule> newRuleWithMembers(CIMClient&, CIMClient&) {
+  std::unique_ptr<PolicyRule> rule(new PolicyRule("web"));
+  rule->SetName("load", false);
+  rule->SetComments("new");
+  rule->AddCondition("cpu", "i", "load", "90", 2, 1, Bool(true));
+  rule->AddCondition("mem", "i", "free", "10", 0);
+  rule->AddAction("mail", Bool(true), 2);
+  rule->AddAction("page", Bool(false));
+  return rule;
+}
+
+std::unique_ptr<PolicyRule> mixedEdits(CIMClient& direct, CIMClient& client) {
+  CIMObjectPath path = storeRule(direct, "web", "load", {"a", "b", "c"}, {"x", "y", "z"});
+  std::unique_ptr<PolicyRule> rule(new PolicyRule("web", path, &client));
+  rule->SetEnabled(5);
+  rule->ModifyConditionTargetVariable("a", "other");
+  rule->ModifyConditionConditionNegated("b", Bool(true));
+  rule->DeleteCondition("c");
+  rule->AddCondition("d", "i", "v", "3", 2, 2, Bool(false));
+  rule->ModifyAction("x", Bool(false), 4);
+  rule->DeleteAction("y");
+  rule->AddAction("w", Bool(true), 1);
+  return rule;
+}
+
+std::unique_ptr<PolicyRule> renameWithTheMark(CIMClient& direct, CIMClient& client) {
+  CIMObjectPath path = storeRule(direct, "web", "load", {"a", "b"}, {"x", "y"});
+  std::unique_ptr<PolicyRule> rule(new PolicyRule("web", path, &client));
+  rule->DeleteCondition("b");
+  rule->ModifyConditionGroupNumber("a", 3);
+  rule->SetName("peak", true);
+  return rule;
+}
+
+std::unique_ptr<PolicyRule> deleteRule(CIMClient& direct, CIMClient& client) {
+  CIMObjectPath path = storeRule(direct, "web", "load", {"a", "b"}, {"x"});
+  std::unique_ptr<PolicyRule> rule(new PolicyRule("web", path, &client));
+  rule->DeleteRule();
+  return rule;
+}
+
+const Scenario kScenarios[] = {
+    {"new rule with members", newRuleWithMembers},
+    {"mixed edits of a stored rule", mixedEdits},
+    {"rename with the mark", renameWithTheMark},
+    {"delete", deleteRule},
+};
+
+// The rule as a fresh load would show it; a deleted rule as it stands.
+std::string settledState(PolicyRule& rule, CIMClient& client) {
+  if (!rule.m_isStored) return ruleState(rule);
+  PolicyRule fresh(rule.m_groupName, rule.m_rulePath, &client);
+  return ruleState(fresh);
+}
+
+}  // namespace
+
+TEST(FaultTest, EveryCallOfACommitCanFailAndTheNextCommitConverges) {
+  for (const Scenario& scenario : kScenarios) {
+    SCOPED_TRACE(scenario.name);
+
+    PolicyStore reference;
+    std::unique_ptr<PolicyRule> expected = scenario.prepare(reference.direct(), reference.client());
+    reference.recorder().clearCalls();
+    ASSERT_TRUE(expected->CommitRuleObject(&reference.client()));
+    const std::size_t calls = reference.recorder().calls().size();
+    const std::vector<std::string> expectedContents = reference.contents();
+    const std::string expectedState = ruleState(*expected);
+    EXPECT_EQ(expectedState, settledState(*expected, reference.client()));
+
+    for (std::size_t k = 1; k <= calls; ++k) {
+      SCOPED_TRACE("failing call " + std::to_string(k) + " of " + std::to_string(calls));
+      PolicyStore store;
+      std::unique_ptr<PolicyRule> rule = scenario.prepare(store.direct(), store.client());
+      std::string beforeFailedCall;
+      store.recorder().failAt(store.recorder().callCount() + k, [&] {
+        beforeFailedCall = ruleState(*rule);
+        throw TransportException(TransportException::CONNECTION, "injected: connection reset");
+      });
+      EXPECT_THROW(rule->CommitRuleObject(&store.client()), TransportException);
+      EXPECT_EQ(ruleState(*rule), beforeFailedCall);
+
+      store.recorder().failNever();
+      ASSERT_TRUE(rule->CommitRuleObject(&store.client()));
+      EXPECT_EQ(store.contents(), expectedContents);
+      EXPECT_EQ(ruleState(*rule), expectedState);
+    }
+  }
+}
+
+TEST(FaultTest, ACIMErrorOfAMemberCreateLeavesTheMemberNew) {
+  PolicyStore store;
+  CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a"}, {});
+  // The condition instance exists already: the create is refused.
+  PolicyRule rule("web", path, &store.client());
+  rule.AddCondition("b", "i", "v", "1", 1);
+  PolicyRule twin("web", path, &store.direct());
+  twin.AddCondition("b", "i", "v", "1", 1);
+  ASSERT_TRUE(twin.CommitRuleObject(&store.direct()));
+
+  try {
+    rule.CommitRuleObject(&store.client());
+    FAIL() << "the commit should have thrown";
+  } catch (const CIMException& e) {
+    EXPECT_EQ(e.getErrNo(), CIM_ERR_ALREADY_EXISTS);
+  }
+  EXPECT_TRUE(rule.m_conditions.at("b")->m_isNew);
+  EXPECT_FALSE(rule.m_conditions.at("b")->m_conditionPath);
+}
