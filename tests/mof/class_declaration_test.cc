@@ -33,7 +33,7 @@ TEST(ClassDeclarationTest, KeyAndAssociationFlags) {
     EXPECT_EQ(p.isKey(), c.set);
 
     CIMQualifier association(c.qualifier.getName().toString().equalsIgnoreCase("key") ? CIMName("Association")
-                                                                                        : c.qualifier.getName(),
+                                                                                      : c.qualifier.getName(),
                              c.qualifier.getValue());
     CIMClass cls("A");
     cls.addQualifier(association);

@@ -142,7 +142,8 @@ TEST(MOFDeclarationsTest, SubclassHoldsOnlyItsOwnPropertiesAndNamesItsSuperclass
   MOFCompilation c = compileMOF(R"(
 class Base { [Key] string Name; string Common; };
 class Sub : Base { uint16 Extra; [Override("Common")] string Common = "sub"; };
-)", "t.mof");
+)",
+                                "t.mof");
   ASSERT_EQ(c.classes.size(), 2u);
   const CIMClass& sub = c.classes[1];
   EXPECT_EQ(sub.getSuperClass().toString(), String("Base"));
@@ -169,7 +170,8 @@ class Node { [Key] string Id; [Key] sint32 Slot; };
   [Key] Node REF Left;
   [Key] node ref Right = "root/x:Node.Id=\"n1\",Slot=-3";
   Link REF Self;
-};)", "t.mof");
+};)",
+                                "t.mof");
   ASSERT_EQ(c.classes.size(), 2u);
   const CIMClass& link = c.classes[1];
   EXPECT_EQ(link.getProperty("Left")->getDataType(), CIMDataType(CIMDataType::REFERENCE));
@@ -196,7 +198,8 @@ Qualifier ValueMap : string[], Scope(property);
 CLASS A /* inline */ { // trailing
   string X; // another
 };
-)", "t.mof");
+)",
+                                "t.mof");
   ASSERT_EQ(c.classes.size(), 1u);
   EXPECT_EQ(c.classes[0].getName().toString(), String("A"));
   EXPECT_EQ(c.classes[0].getProperties().size(), 1u);
@@ -208,10 +211,10 @@ TEST(MOFDeclarationsTest, EveryScalarTypeNameIsAccepted) {
     const char* name;
     CIMDataType::Type type;
   } types[] = {
-      {"uint8", CIMDataType::UINT8},     {"sint8", CIMDataType::SINT8},     {"uint16", CIMDataType::UINT16},
-      {"sint16", CIMDataType::SINT16},   {"uint32", CIMDataType::UINT32},   {"sint32", CIMDataType::SINT32},
-      {"uint64", CIMDataType::UINT64},   {"sint64", CIMDataType::SINT64},   {"real32", CIMDataType::REAL32},
-      {"real64", CIMDataType::REAL64},   {"String", CIMDataType::STRING},   {"BOOLEAN", CIMDataType::BOOLEAN},
+      {"uint8", CIMDataType::UINT8},       {"sint8", CIMDataType::SINT8},   {"uint16", CIMDataType::UINT16},
+      {"sint16", CIMDataType::SINT16},     {"uint32", CIMDataType::UINT32}, {"sint32", CIMDataType::SINT32},
+      {"uint64", CIMDataType::UINT64},     {"sint64", CIMDataType::SINT64}, {"real32", CIMDataType::REAL32},
+      {"real64", CIMDataType::REAL64},     {"String", CIMDataType::STRING}, {"BOOLEAN", CIMDataType::BOOLEAN},
       {"datetime", CIMDataType::DATETIME}, {"char16", CIMDataType::CHAR16},
   };
   for (const auto& t : types) {

@@ -27,7 +27,8 @@ instance of Sub {
   Extra = 5;
   common = "mine";
   Big = {-1, 9223372036854775807};
-};)", "t.mof");
+};)",
+                                "t.mof");
   ASSERT_EQ(c.classes.size(), 3u);
   ASSERT_EQ(c.instances.size(), 1u);
   const CIMInstance& inst = c.instances[0];
@@ -56,14 +57,15 @@ TEST(MOFInstancesTest, KeysOfEveryLevelAreRequired) {
   } catch (const MOFException& e) {
     EXPECT_NE(std::string(e.what()).find("key property 'Unit'"), std::string::npos) << e.what();
   }
-  MOFCompilation c = compileMOF(std::string(kHierarchy) + "instance of Leaf { Unit = 2; Name = \"a\"; };", "t.mof");
+  MOFCompilation c =
+      compileMOF(std::string(kHierarchy) + "instance of Leaf { Unit = 2; Name = \"a\"; };", "t.mof");
   ASSERT_EQ(c.instances.size(), 1u);
   EXPECT_EQ(c.instances[0].getPropertyValue("Unit"), CIMValue(UInt8(2)));
 }
 
 TEST(MOFInstancesTest, NullValuesKeepTheDeclaredType) {
-  MOFCompilation c = compileMOF(std::string(kHierarchy) + "instance of Sub { Name = \"a\"; Extra = NULL; };",
-                                "t.mof");
+  MOFCompilation c =
+      compileMOF(std::string(kHierarchy) + "instance of Sub { Name = \"a\"; Extra = NULL; };", "t.mof");
   ASSERT_EQ(c.instances.size(), 1u);
   const CIMProperty* extra = c.instances[0].getProperty("Extra");
   ASSERT_NE(extra, nullptr);
@@ -83,7 +85,8 @@ TEST(MOFInstancesTest, InstancesOfKnownClassesAndOfTheirSubclasses) {
 class Known_Sub : Known_Base { string Note; };
 instance of Known_Base { Id = 1; };
 instance of Known_Sub { Id = 2; Note = "n"; };
-)", "t.mof", known);
+)",
+                                "t.mof", known);
   EXPECT_EQ(c.classes.size(), 1u) << "known classes are not returned";
   ASSERT_EQ(c.instances.size(), 2u);
   EXPECT_EQ(c.instances[0].getPropertyValue("Id"), CIMValue(UInt32(1)));
@@ -107,13 +110,14 @@ instance of Derived { OldKey = "before"; };
 class Base { [Key] uint16 NewKey; };
 instance of Derived { NewKey = 7; };
 instance of Base { NewKey = 8; };
-)", "t.mof", known);
+)",
+                                "t.mof", known);
   ASSERT_EQ(c.instances.size(), 3u);
   EXPECT_EQ(c.instances[0].getPropertyValue("OldKey"), CIMValue(String("before")));
   EXPECT_EQ(c.instances[1].getPropertyValue("NewKey"), CIMValue(UInt16(7)));
   EXPECT_EQ(c.instances[2].getPropertyValue("NewKey"), CIMValue(UInt16(8)));
-  EXPECT_THROW(compileMOF("class Base { [Key] uint16 NewKey; };\ninstance of Derived { OldKey = \"x\"; };", "t.mof",
-                          known),
+  EXPECT_THROW(compileMOF("class Base { [Key] uint16 NewKey; };\ninstance of Derived { OldKey = \"x\"; };",
+                          "t.mof", known),
                MOFException);
 }
 
@@ -121,7 +125,8 @@ TEST(MOFInstancesTest, KeywordsAndNamesIgnoreCase) {
   MOFCompilation c = compileMOF(R"(
 CLASS Thing { [KEY] STRING Name; BOOLEAN On; };
 INSTANCE OF thing { NAME = "x"; on = True; };
-)", "t.mof");
+)",
+                                "t.mof");
   ASSERT_EQ(c.instances.size(), 1u);
   EXPECT_EQ(c.instances[0].getClassName(), String("Thing"));
   EXPECT_EQ(c.instances[0].getProperties()[0].getName().toString(), String("Name"));
@@ -129,8 +134,8 @@ INSTANCE OF thing { NAME = "x"; on = True; };
 }
 
 TEST(MOFInstancesTest, QualifiersOnInstancePropertiesAreAccepted) {
-  MOFCompilation c = compileMOF("class T { [Key] string Id; };\ninstance of T { [Description(\"d\")] Id = \"a\"; };",
-                                "t.mof");
+  MOFCompilation c = compileMOF(
+      "class T { [Key] string Id; };\ninstance of T { [Description(\"d\")] Id = \"a\"; };", "t.mof");
   ASSERT_EQ(c.instances.size(), 1u);
   EXPECT_EQ(c.instances[0].getPropertyValue("Id"), CIMValue(String("a")));
 }
@@ -158,18 +163,20 @@ const PathCase kPaths[] = {
     {"toString form: leading slash, every value quoted",
      R"("/root/cimv2:Node.Name=\"n\",Slot=\"3\",Primary=\"TRUE\",Since=\"20240101000000.000000+000\",Tag=\"t\"")",
      "root/cimv2", "", "Node"},
-    {"host and port", R"("//cimom.example:5989/root/cimv2:Node.Slot=3,Name=\"n\",Tag=\"t\",Primary=True,)"
-                      R"(Since=\"20240101000000.000000+000\"")",
+    {"host and port",
+     R"("//cimom.example:5989/root/cimv2:Node.Slot=3,Name=\"n\",Tag=\"t\",Primary=True,)"
+     R"(Since=\"20240101000000.000000+000\"")",
      "root/cimv2", "cimom.example:5989", "Node"},
     {"no namespace, key names in another case",
-     R"("node.name=\"n\",SLOT=3,primary=true,since=\"20240101000000.000000+000\",tag=\"t\"")", "", "", "Node"},
+     R"("node.name=\"n\",SLOT=3,primary=true,since=\"20240101000000.000000+000\",tag=\"t\"")", "", "",
+     "Node"},
 };
 
 TEST(MOFInstancesTest, ReferenceValuesAreTypedObjectPaths) {
   for (const PathCase& c : kPaths) {
     SCOPED_TRACE(c.what);
-    std::string text = std::string(kRefClasses) +
-                       "instance of Holder { Id = \"h\"; Owner = " + c.mofString + "; };";
+    std::string text =
+        std::string(kRefClasses) + "instance of Holder { Id = \"h\"; Owner = " + c.mofString + "; };";
     MOFCompilation compiled = compileMOF(text, "t.mof");
     ASSERT_EQ(compiled.instances.size(), 1u);
     const CIMProperty* owner = compiled.instances[0].getProperty("Owner");
@@ -213,7 +220,8 @@ instance of Link {
 TEST(MOFInstancesTest, PathTextOfToStringReadsBackEqual) {
   MOFCompilation first = compileMOF(std::string(kRefClasses) + R"(
 instance of Holder { Id = "h"; Owner = "root/cimv2:Node.Name=\"a \\\"b\\\"\",Slot=9,Primary=false,Since=\"20240101000000.000000+000\",Tag=\"q\""; };
-)", "t.mof");
+)",
+                                    "t.mof");
   ASSERT_EQ(first.instances.size(), 1u);
   CIMObjectPath original = first.instances[0].getPropertyValue("Owner").toCIMObjectPath();
 

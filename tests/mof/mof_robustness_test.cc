@@ -66,8 +66,8 @@ TEST(MOFRobustnessTest, EveryPrefixOfValidTextsCompilesOrFailsCleanly) {
 }
 
 TEST(MOFRobustnessTest, EveryByteReplacedCompilesOrFailsCleanly) {
-  const char replacements[] = {'{', '}', '[', ']', '(', ')', '"', '\'', '\\', ';', ',', '=', ':',
-                               '/', '*', '#', '\n', '\0', 'x', '9', '.', '-', '\x80', '\xff'};
+  const char replacements[] = {'{', '}', '[', ']', '(',  ')',  '"', '\'', '\\', ';', ',',    '=',
+                               ':', '/', '*', '#', '\n', '\0', 'x', '9',  '.',  '-', '\x80', '\xff'};
   for (std::size_t i = 0; i < kSample.size(); ++i) {
     for (char r : replacements) {
       std::string damaged = kSample;
@@ -86,14 +86,16 @@ TEST(MOFRobustnessTest, DeepAndLongInputsFailCleanly) {
       {"open brackets", std::string(n, '[')},
       {"open braces in a class", "class A " + std::string(n, '{')},
       {"open braces in an array value", "class A { uint8 X[] = " + std::string(n, '{')},
-      {"nested comment openers", std::string("/*") + [&] {
-         std::string s;
-         for (std::size_t i = 0; i < n / 2; ++i) s += "/*";
-         return s;
-       }()},
+      {"nested comment openers", std::string("/*") +
+                                     [&] {
+                                       std::string s;
+                                       for (std::size_t i = 0; i < n / 2; ++i) s += "/*";
+                                       return s;
+                                     }()},
       {"a long unterminated string", "class A { string X = \"" + std::string(n, 'a')},
       {"a long name", "class " + std::string(n, 'a')},
-      {"many qualifiers without a declaration", [&] {
+      {"many qualifiers without a declaration",
+       [&] {
          std::string s = "[";
          for (std::size_t i = 0; i < n / 8; ++i) s += "Q" + std::to_string(i) + ",";
          return s + "Last]";
@@ -164,7 +166,8 @@ std::string holderOf(const std::string& path) {
   return "class Base { [Key] string Id; };\n"
          "class Node : Base { [Key] Base REF Next; };\n"
          "class Holder { [Key] Base REF Ref; };\n"
-         "instance of Holder { Ref = \"" + literal + "\"; };\n";
+         "instance of Holder { Ref = \"" +
+         literal + "\"; };\n";
 }
 
 TEST(MOFRobustnessTest, NestedReferencesAreCapped) {
