@@ -23,14 +23,13 @@ typename Map::mapped_type find(const Map& members, const String& name) {
   return it == members.end() ? nullptr : it->second;
 }
 
-// Hands a member built here to the pointer form of Add; ownership passes to
-// the rule once its map holds the member. If the insertion throws, the
-// member is destroyed and the rule is unchanged.
-template <class Member, class Map>
-bool insert(PolicyRule& rule, Map& members, std::unique_ptr<Member> member,
-            bool (PolicyRule::*add)(Member*)) {
+// Hands a member built here to the pointer form of Add. Requires: no member
+// of its name is present, so the rule takes ownership. If the insertion
+// throws, the member is destroyed and the rule is unchanged.
+template <class Member>
+bool insert(PolicyRule& rule, std::unique_ptr<Member> member, bool (PolicyRule::*add)(Member*)) {
   const bool added = (rule.*add)(member.get());
-  if (find(members, member->m_name) == member.get()) member.release();
+  member.release();
   return added;
 }
 
@@ -56,7 +55,7 @@ bool PolicyRule::AddCondition(const String& name, const String& targetInstance,
                               const String& targetVariable, const String& targetValue,
                               unsigned short conditionType) {
   if (find(m_conditions, name)) return false;
-  return insert(*this, m_conditions,
+  return insert(*this,
                 newCondition(name, targetInstance, targetVariable, targetValue, conditionType),
                 kAddCondition);
 }
@@ -70,7 +69,7 @@ bool PolicyRule::AddCondition(const String& name, const String& targetInstance,
       newCondition(name, targetInstance, targetVariable, targetValue, conditionType);
   condition->SetGroupNumber(groupNumber, false);
   condition->SetConditionNegated(negated, false);
-  return insert(*this, m_conditions, std::move(condition), kAddCondition);
+  return insert(*this, std::move(condition), kAddCondition);
 }
 
 // The name is not changed: it is the key that found the member.
@@ -144,7 +143,7 @@ bool PolicyRule::AddAction(const String& name, Bool log) {
   std::unique_ptr<PolicyAction> action(new PolicyAction());
   action->SetName(name);
   action->SetLog(log);
-  return insert(*this, m_actions, std::move(action), kAddAction);
+  return insert(*this, std::move(action), kAddAction);
 }
 
 bool PolicyRule::AddAction(const String& name, Bool log, unsigned short order) {
@@ -153,7 +152,7 @@ bool PolicyRule::AddAction(const String& name, Bool log, unsigned short order) {
   action->SetName(name);
   action->SetLog(log);
   action->SetActionOrder(order, true);
-  return insert(*this, m_actions, std::move(action), kAddAction);
+  return insert(*this, std::move(action), kAddAction);
 }
 
 bool PolicyRule::ModifyAction(const String& name, Bool log, unsigned short order) {
