@@ -40,7 +40,10 @@ class CIMDataType {
   bool isNumericType() const;
   bool isIntegerType() const;
   // The CIM-XML / MOF name of the element type: "uint16", "string", "datetime",
-  // "reference", ...; "null" for NULLTYPE. Arrays do not add "[]".
+  // "reference", ...; "null" for NULLTYPE, "object" for EMBEDDEDCLASS and
+  // "instance" for EMBEDDEDINSTANCE (CIM-XML marks those two with a qualifier
+  // rather than a TYPE, so the names are this layer's own); "unknown" for a
+  // code outside the enum. Arrays do not add "[]".
   String toString() const { return typeName(m_type); }
 
   static String typeName(Type type);

@@ -33,7 +33,8 @@ class CIMDateTime {
   // Throws: DateTimeException if `text` is not one of the two forms, or a field
   // is out of range (month 13, minute 60, ...).
   explicit CIMDateTime(const String& text);
-  // The UTC timestamp of `dt` (offset +000).
+  // The UTC timestamp of `dt` (offset +000). Throws: DateTimeException when
+  // the instant falls outside the years 0000-9999.
   explicit CIMDateTime(const DateTime& dt);
 
   bool isInterval() const { return m_interval; }

@@ -148,8 +148,9 @@ class CIMValue {
   // Display text; never throws. NULL gives "(null)"; booleans "true"/"false";
   // integers decimal; reals the shortest text that reads back exactly; strings
   // raw, without quotes; datetimes their 25-character form; references their
-  // path's toString(); char16 the character as UTF-8; arrays the elements'
-  // texts joined by "," and nothing else.
+  // path's toString(); char16 the character as UTF-8; embedded instances
+  // "instance of Class { Name = text; ... }"; arrays the elements' texts
+  // joined by "," and nothing else.
   String toString() const;
 
   // True for an untypedNumeric() value.
