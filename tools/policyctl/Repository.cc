@@ -5,9 +5,11 @@
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/Exception.h>
+#include <vela/cim/MOFCompiler.h>
 
 #include "Credentials.h"
 #include "DataDirectory.h"
+#include "Failure.h"
 #include "PercentEncoding.h"
 #include "SchemaLocator.h"
 
@@ -56,8 +58,8 @@ std::string withSchema(const std::string& url, const GlobalOptions& options) {
   return url + "?mof=" + percentEncode(locateSchema(options.schemaFile));
 }
 
-void openEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
-                  Connection& connection) {
+void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
+                     Connection& connection) {
   const cim::String ns(options.nameSpace);
   if (endpoint.hasQuery) {
     connection.client.reset(new cim::CIMClient(endpoint.url.c_str(), ns));
@@ -75,6 +77,22 @@ void openEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
     connection.client.reset(new cim::CIMClient(withSchema(endpoint.url, options).c_str(), ns));
   }
   if (!ready.hasSystem) createSystem(*connection.client);
+}
+
+// As prepareEmbedded; a repository the CIM layer cannot open or compile into
+// (not a repository file, unreadable, a bad schema) is reported as such.
+void openEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
+                  Connection& connection) {
+  try {
+    prepareEmbedded(options, endpoint, connection);
+  } catch (const cim::CIMException&) {
+    throw;
+  } catch (const cim::MOFException&) {
+    throw;
+  } catch (const cim::Exception& e) {
+    throw Failure(ExitStatus::kRepository,
+                  "cannot open repository " + endpoint.displayUrl + ": " + e.what());
+  }
 }
 
 }  // namespace
