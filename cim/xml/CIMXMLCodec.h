@@ -12,10 +12,21 @@
 #include "vela/cim/CIMInstance.h"
 #include "vela/cim/CIMName.h"
 #include "vela/cim/CIMObjectPath.h"
+#include "vela/cim/Exception.h"
 #include "vela/cim/String.h"
 
 namespace cim {
 namespace xml {
+
+// A message that cannot be written as CIM-XML: a string holding a character
+// XML cannot carry (NUL and the other control characters except tab, line
+// feed and carriage return), a key without a value or with an array value,
+// a ModifyInstance or enumerated instance without a path. The message names
+// the property or key.
+class CIMXMLEncodeException : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 enum class Operation {
   CreateInstance,

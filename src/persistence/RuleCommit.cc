@@ -58,7 +58,7 @@ bool PolicyRule::CommitRuleObject(cim::CIMClient* client) {
     instance.setProperty(schema::kEnabled, CIMValue(m_enabled));
     instance.setProperty(schema::kExecutionStrategy, CIMValue(m_executionStrategy));
     instance.setProperty(schema::kPolicyDecisionStrategy, CIMValue(m_policyDecisionStrategy));
-    m_rulePath = client->createInstance(instance);
+    m_rulePath = contract::create(*client, instance, m_createInDoubt);
     m_needsCreate = false;
     m_isStored = true;
     if (deletedInstance) m_recreated = true;
@@ -93,12 +93,13 @@ bool PolicyRule::CommitRuleObject(cim::CIMClient* client) {
 void PolicyRule::DeleteMemberObjects(cim::CIMClient* client, bool dropAll) {
   for (auto it = m_conditions.begin(); it != m_conditions.end();) {
     PolicyCondition* condition = it->second;
+    const bool markedDeleted = condition->m_isDeleted;  // the deletion below clears it
     if (condition->m_isStored || condition->m_relationPending) {
       condition->DeleteConditionObject(client);
       condition->m_isStored = false;
       condition->m_relationPending = false;
     }
-    if (dropAll || condition->m_isDeleted) {
+    if (dropAll || markedDeleted) {
       it = m_conditions.erase(it);
       delete condition;
     } else {
@@ -108,12 +109,13 @@ void PolicyRule::DeleteMemberObjects(cim::CIMClient* client, bool dropAll) {
   }
   for (auto it = m_actions.begin(); it != m_actions.end();) {
     PolicyAction* action = it->second;
+    const bool markedDeleted = action->m_isDeleted;  // the deletion below clears it
     if (action->m_isStored || action->m_relationPending) {
       action->DeleteActionObject(client);
       action->m_isStored = false;
       action->m_relationPending = false;
     }
-    if (dropAll || action->m_isDeleted) {
+    if (dropAll || markedDeleted) {
       it = m_actions.erase(it);
       delete action;
     } else {

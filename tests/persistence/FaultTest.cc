@@ -138,3 +138,54 @@ TEST(FaultTest, ACIMErrorOfAMemberCreateLeavesTheMemberNew) {
   EXPECT_TRUE(rule.m_conditions.at("b")->m_isNew);
   EXPECT_FALSE(rule.m_conditions.at("b")->m_conditionPath);
 }
+
+TEST(FaultTest, ALostReplyAtEveryCallConvergesOnTheNextCommit) {
+  // The server applied the call but its answer never arrived. The retry
+  // meets what that call did: a create already made (CIM_ERR_ALREADY_EXISTS,
+  // whose instance is found and adopted), a delete already done
+  // (CIM_ERR_NOT_FOUND), a modify already stored.
+  for (const Scenario& scenario : kScenarios) {
+    SCOPED_TRACE(scenario.name);
+
+    PolicyStore reference;
+    std::unique_ptr<PolicyRule> expected = scenario.prepare(reference.direct(), reference.client());
+    reference.recorder().clearCalls();
+    ASSERT_TRUE(expected->CommitRuleObject(&reference.client()));
+    const std::size_t calls = reference.recorder().calls().size();
+    const std::vector<std::string> expectedContents = reference.contents();
+    const std::string expectedState = ruleState(*expected);
+
+    for (std::size_t k = 1; k <= calls; ++k) {
+      SCOPED_TRACE("reply lost for call " + std::to_string(k) + " of " + std::to_string(calls));
+      PolicyStore store;
+      std::unique_ptr<PolicyRule> rule = scenario.prepare(store.direct(), store.client());
+      store.recorder().failAt(
+          store.recorder().callCount() + k,
+          [] { throw TransportException(TransportException::TIMEOUT, "injected: no reply"); },
+          /*afterForwarding=*/true);
+      EXPECT_THROW(rule->CommitRuleObject(&store.client()), TransportException);
+
+      store.recorder().failNever();
+      ASSERT_TRUE(rule->CommitRuleObject(&store.client()));
+      EXPECT_EQ(store.contents(), expectedContents);
+      EXPECT_EQ(ruleState(*rule), expectedState);
+    }
+  }
+}
+
+TEST(FaultTest, AnExistingInstanceIsNotAdoptedWithoutALostReply) {
+  // A create refused outright (no earlier attempt of it was lost) is the
+  // caller's error: a rule of that name exists already.
+  PolicyStore store;
+  storeRule(store.direct(), "web", "load", {"a"}, {});
+  PolicyRule rule("web");
+  rule.SetName("load", false);
+  try {
+    rule.CommitRuleObject(&store.client());
+    FAIL() << "the commit should have thrown";
+  } catch (const CIMException& e) {
+    EXPECT_EQ(e.getErrNo(), CIM_ERR_ALREADY_EXISTS);
+  }
+  EXPECT_TRUE(rule.m_needsCreate);
+  EXPECT_FALSE(rule.m_isStored);
+}

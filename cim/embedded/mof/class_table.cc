@@ -64,9 +64,10 @@ void ClassTable::resolve(const ClassEntry& entry, unsigned line) const {
     const CIMClass& current = *chain.back()->decl;
     const ClassEntry* super = find(current.getSuperClass());
     if (super == nullptr) {
-      throw CompileError(line, "superclass " + quoteForMessage(current.getSuperClass().toString().toStdString()) +
-                                   " of class " + quoteForMessage(current.getName().toString().toStdString()) +
-                                   " is not declared");
+      throw CompileError(line,
+                         "superclass " + quoteForMessage(current.getSuperClass().toString().toStdString()) +
+                             " of class " + quoteForMessage(current.getName().toString().toStdString()) +
+                             " is not declared");
     }
     if (chain.size() == kMaxClassDepth) {
       throw CompileError(line, "the superclass chain of class " +

@@ -126,8 +126,9 @@ Token Lexer::next() {
     ++m_pos;
     return t;
   }
-  throw CompileError(m_line, "unexpected " + printable(c) + ": expected a name, a value or one of "
-                             "{ } [ ] ( ) ; , : =");
+  throw CompileError(m_line, "unexpected " + printable(c) +
+                                 ": expected a name, a value or one of "
+                                 "{ } [ ] ( ) ; , : =");
 }
 
 Token Lexer::identifier() {
@@ -170,14 +171,22 @@ UInt32 Lexer::escape() {
   char c = peek();
   ++m_pos;
   switch (c) {
-    case 'b': return '\b';
-    case 't': return '\t';
-    case 'n': return '\n';
-    case 'f': return '\f';
-    case 'r': return '\r';
-    case '"': return '"';
-    case '\'': return '\'';
-    case '\\': return '\\';
+    case 'b':
+      return '\b';
+    case 't':
+      return '\t';
+    case 'n':
+      return '\n';
+    case 'f':
+      return '\f';
+    case 'r':
+      return '\r';
+    case '"':
+      return '"';
+    case '\'':
+      return '\'';
+    case '\\':
+      return '\\';
     case 'x':
     case 'X': {
       UInt32 value = 0;
@@ -231,8 +240,12 @@ Token Lexer::charLiteral() {
     t.codePoint = escape();
   } else {
     unsigned char lead = static_cast<unsigned char>(peek());
-    std::size_t length = lead < 0x80 ? 1 : (lead >= 0xC0 && lead < 0xE0) ? 2 : (lead >= 0xE0 && lead < 0xF0) ? 3 : 0;
-    if (length == 0) throw CompileError(t.line, "a character literal must hold one UTF-8 character of char16 range");
+    std::size_t length = lead < 0x80                     ? 1
+                         : (lead >= 0xC0 && lead < 0xE0) ? 2
+                         : (lead >= 0xE0 && lead < 0xF0) ? 3
+                                                         : 0;
+    if (length == 0)
+      throw CompileError(t.line, "a character literal must hold one UTF-8 character of char16 range");
     t.codePoint = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : (lead & 0x0Fu);
     for (std::size_t i = 1; i < length; ++i) {
       unsigned char cont = static_cast<unsigned char>(peek(i));

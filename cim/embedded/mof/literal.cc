@@ -47,12 +47,18 @@ bool isRealSpelling(const std::string& s, std::size_t from) {
 
 const char* kindName(Literal::Kind kind) {
   switch (kind) {
-    case Literal::INTEGER: return "an integer";
-    case Literal::REAL: return "a real number";
-    case Literal::STRING: return "a string";
-    case Literal::CHAR16: return "a character";
-    case Literal::BOOLEAN: return "a boolean";
-    case Literal::NULLVALUE: return "NULL";
+    case Literal::INTEGER:
+      return "an integer";
+    case Literal::REAL:
+      return "a real number";
+    case Literal::STRING:
+      return "a string";
+    case Literal::CHAR16:
+      return "a character";
+    case Literal::BOOLEAN:
+      return "a boolean";
+    case Literal::NULLVALUE:
+      return "NULL";
   }
   return "a value";
 }

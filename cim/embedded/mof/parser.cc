@@ -143,10 +143,12 @@ void Parser::parseClass(const CIMQualifierArray& qualifiers) {
   std::unordered_set<std::string> seen;
   while (!m_token.is('}')) {
     if (m_token.kind == Token::END) {
-      throw CompileError(openLine, "expected '}' closing class " + quoteForMessage(name) + ", found end of text");
+      throw CompileError(openLine,
+                         "expected '}' closing class " + quoteForMessage(name) + ", found end of text");
     }
     if (m_token.isKeyword("class") || m_token.isKeyword("instance") || m_token.isKeyword("qualifier")) {
-      unexpected("'}' closing class " + quoteForMessage(name) + " (opened on line " + std::to_string(openLine) + ")");
+      unexpected("'}' closing class " + quoteForMessage(name) + " (opened on line " +
+                 std::to_string(openLine) + ")");
     }
     parseProperty(cls, seen);
   }
@@ -167,7 +169,8 @@ void Parser::parseProperty(CIMClass& cls, std::unordered_set<std::string>& seen)
     advance();
     CIMName target{String(typeName)};
     if (!(target == cls.getName()) && m_classes.find(target) == nullptr) {
-      throw CompileError(typeLine, "class " + quoteForMessage(typeName) + " of the reference is not declared");
+      throw CompileError(typeLine,
+                         "class " + quoteForMessage(typeName) + " of the reference is not declared");
     }
     nameLine = m_token.line;
     std::string name = expectName("a property name after 'REF'");
@@ -178,13 +181,15 @@ void Parser::parseProperty(CIMClass& cls, std::unordered_set<std::string>& seen)
   } else {
     CIMDataType::Type type = scalarType(typeName);
     if (type == CIMDataType::NULLTYPE) {
-      throw CompileError(typeLine, "unknown type " + quoteForMessage(typeName) +
-                                       ": expected a CIM type (uint8 ... sint64, real32, real64, string, boolean, "
-                                       "datetime, char16) or a class name followed by REF");
+      throw CompileError(typeLine,
+                         "unknown type " + quoteForMessage(typeName) +
+                             ": expected a CIM type (uint8 ... sint64, real32, real64, string, boolean, "
+                             "datetime, char16) or a class name followed by REF");
     }
     std::string name = expectName("a property name after type " + quoteForMessage(typeName));
     if (m_token.is('(')) {
-      throw CompileError(m_token.line, "method " + quoteForMessage(name) + " of class " + quoted(cls.getName()) +
+      throw CompileError(m_token.line, "method " + quoteForMessage(name) + " of class " +
+                                           quoted(cls.getName()) +
                                            ": methods are not supported, expected a property");
     }
     bool isArray = false;
@@ -239,19 +244,20 @@ void Parser::parseInstance(CIMInstanceArray& instances) {
   std::unordered_map<std::string, std::size_t> given;  // folded name -> index in properties
   while (!m_token.is('}')) {
     if (m_token.kind == Token::END) {
-      throw CompileError(openLine, "expected '}' closing the instance of " + quoted(name) + ", found end of text");
+      throw CompileError(openLine,
+                         "expected '}' closing the instance of " + quoted(name) + ", found end of text");
     }
     if (m_token.is('[')) parseQualifierList();
     unsigned propertyLine = m_token.line;
     std::string propertyName = expectName("a property name or '}'");
     const CIMPropertyDecl* decl = m_classes.findProperty(*entry, CIMName(String(propertyName)), propertyLine);
     if (decl == nullptr) {
-      throw CompileError(propertyLine, "class " + quoted(name) + " declares no property " +
-                                           quoteForMessage(propertyName));
+      throw CompileError(propertyLine,
+                         "class " + quoted(name) + " declares no property " + quoteForMessage(propertyName));
     }
     if (!given.emplace(foldName(decl->getName()), properties.size()).second) {
-      throw CompileError(propertyLine, "property " + quoted(decl->getName()) + " is given twice in the instance of " +
-                                           quoted(name));
+      throw CompileError(propertyLine, "property " + quoted(decl->getName()) +
+                                           " is given twice in the instance of " + quoted(name));
     }
     expectPunct('=', "after property " + quoted(decl->getName()));
     CIMValue value = convertPropertyValue(parseInitializer(), *decl, m_classes);

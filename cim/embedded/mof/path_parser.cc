@@ -115,11 +115,13 @@ class PathReader {
         fail("class " + quoteForMessage(entry.decl->getName().toString().toStdString()) +
              " has no key property " + quoteForMessage(name));
       }
-      if (!m_seen.insert(foldName(decl->getName())).second) fail("key " + quoteForMessage(name) + " is given twice");
+      if (!m_seen.insert(foldName(decl->getName())).second)
+        fail("key " + quoteForMessage(name) + " is given twice");
       m_pos = eq + 1;
       keys.append(CIMProperty(decl->getName(), readValue(*decl), decl->getDataType()));
       if (m_pos == m_text.size()) break;
-      if (m_text[m_pos] != ',') fail("expected ',' or the end after the value of key " + quoteForMessage(name));
+      if (m_text[m_pos] != ',')
+        fail("expected ',' or the end after the value of key " + quoteForMessage(name));
       ++m_pos;
     }
     path.setKeys(keys);
@@ -181,8 +183,8 @@ class PathReader {
   void checkAllKeysGiven(const CIMObjectPath& path, const ClassEntry& entry) {
     for (const CIMPropertyDecl* key : m_classes.keys(entry, m_line)) {
       if (m_seen.count(foldName(key->getName())) == 0) {
-        fail("expected a value for key " + quoteForMessage(key->getName().toString().toStdString()) + " of class " +
-             quoteForMessage(path.getClassName().toStdString()));
+        fail("expected a value for key " + quoteForMessage(key->getName().toString().toStdString()) +
+             " of class " + quoteForMessage(path.getClassName().toStdString()));
       }
     }
   }
@@ -197,8 +199,8 @@ class PathReader {
 
 }  // namespace
 
-CIMObjectPath parseObjectPath(const std::string& text, const CIMName& expectedClass, const ClassTable& classes,
-                              unsigned line, int depth) {
+CIMObjectPath parseObjectPath(const std::string& text, const CIMName& expectedClass,
+                              const ClassTable& classes, unsigned line, int depth) {
   return PathReader(text, classes, line, depth).read(expectedClass);
 }
 

@@ -16,8 +16,8 @@ namespace mof {
 namespace {
 
 [[noreturn]] void wrongKind(const Literal& lit, const char* expected, const std::string& subject) {
-  throw CompileError(lit.line, std::string("expected ") + expected + " for " + subject + ", found " +
-                                   kindName(lit.kind));
+  throw CompileError(
+      lit.line, std::string("expected ") + expected + " for " + subject + ", found " + kindName(lit.kind));
 }
 
 [[noreturn]] void outOfRange(const Literal& lit, const std::string& subject) {
@@ -73,8 +73,10 @@ CIMDateTime dateTimeOf(const Literal& lit, const std::string& subject) {
   try {
     return CIMDateTime(String(lit.text));
   } catch (const Exception& e) {
-    throw CompileError(lit.line, "malformed datetime " + quoteForMessage(lit.text) + " for " + subject + ": " +
-                                     e.what());
+    // The reason, cut short: it may quote the whole (hostile) text again.
+    std::string reason = std::string(e.what()).substr(0, 120);
+    throw CompileError(lit.line,
+                       "malformed datetime " + quoteForMessage(lit.text) + " for " + subject + ": " + reason);
   }
 }
 
@@ -136,7 +138,8 @@ CIMValue typedValue(const Initializer& init, const CIMDataType& type, const std:
 
 }  // namespace
 
-CIMValue convertPropertyValue(const Initializer& init, const CIMPropertyDecl& decl, const ClassTable& classes) {
+CIMValue convertPropertyValue(const Initializer& init, const CIMPropertyDecl& decl,
+                              const ClassTable& classes) {
   const CIMDataType& type = decl.getDataType();
   std::string subject = "property " + quoteForMessage(decl.getName().toString().toStdString()) + " (" +
                         type.toString().toStdString() + (type.isArrayType() ? "[]" : "") + ")";
@@ -148,7 +151,8 @@ CIMValue convertPropertyValue(const Initializer& init, const CIMPropertyDecl& de
     throw CompileError(init.line, "expected a single value for " + subject + ", found an array");
   }
   for (const Literal& lit : init.elements) {
-    if (lit.kind == Literal::NULLVALUE) throw CompileError(lit.line, "an array element of " + subject + " cannot be NULL");
+    if (lit.kind == Literal::NULLVALUE)
+      throw CompileError(lit.line, "an array element of " + subject + " cannot be NULL");
   }
   return typedValue(init, type, subject, decl.getReferenceClass(), &classes);
 }
@@ -165,11 +169,16 @@ CIMValue convertQualifierValue(const Initializer& init, const std::string& quali
   if (!init.isArray) {
     const Literal& lit = init.elements.front();
     switch (lit.kind) {
-      case Literal::NULLVALUE: return CIMValue(CIMNULL);
-      case Literal::STRING: return CIMValue(String(lit.text));
-      case Literal::REAL: return CIMValue(lit.real);
-      case Literal::BOOLEAN: return CIMValue(Bool(lit.boolean));
-      case Literal::CHAR16: return CIMValue(charOf(lit, subject));
+      case Literal::NULLVALUE:
+        return CIMValue(CIMNULL);
+      case Literal::STRING:
+        return CIMValue(String(lit.text));
+      case Literal::REAL:
+        return CIMValue(lit.real);
+      case Literal::BOOLEAN:
+        return CIMValue(Bool(lit.boolean));
+      case Literal::CHAR16:
+        return CIMValue(charOf(lit, subject));
       case Literal::INTEGER:
         if (!lit.negative && lit.magnitude > static_cast<UInt64>(std::numeric_limits<Int64>::max())) {
           return CIMValue(lit.magnitude);
@@ -181,7 +190,8 @@ CIMValue convertQualifierValue(const Initializer& init, const std::string& quali
   Literal::Kind kind = init.elements.empty() ? Literal::STRING : init.elements.front().kind;
   bool anyUnsigned64 = false;
   for (const Literal& lit : init.elements) {
-    if (lit.kind == Literal::NULLVALUE) throw CompileError(lit.line, "an array element of " + subject + " cannot be NULL");
+    if (lit.kind == Literal::NULLVALUE)
+      throw CompileError(lit.line, "an array element of " + subject + " cannot be NULL");
     bool numeric = lit.kind == Literal::INTEGER || lit.kind == Literal::REAL;
     if (numeric && (kind == Literal::INTEGER || kind == Literal::REAL)) {
       if (lit.kind == Literal::REAL) kind = Literal::REAL;
@@ -195,13 +205,17 @@ CIMValue convertQualifierValue(const Initializer& init, const std::string& quali
     }
   }
   switch (kind) {
-    case Literal::STRING: return typedValue(init, CIMDataType(CIMDataType::STRING, true), subject, CIMName(), nullptr);
-    case Literal::REAL: return typedValue(init, CIMDataType(CIMDataType::REAL64, true), subject, CIMName(), nullptr);
-    case Literal::BOOLEAN: return typedValue(init, CIMDataType(CIMDataType::BOOLEAN, true), subject, CIMName(), nullptr);
-    case Literal::CHAR16: return typedValue(init, CIMDataType(CIMDataType::CHAR16, true), subject, CIMName(), nullptr);
+    case Literal::STRING:
+      return typedValue(init, CIMDataType(CIMDataType::STRING, true), subject, CIMName(), nullptr);
+    case Literal::REAL:
+      return typedValue(init, CIMDataType(CIMDataType::REAL64, true), subject, CIMName(), nullptr);
+    case Literal::BOOLEAN:
+      return typedValue(init, CIMDataType(CIMDataType::BOOLEAN, true), subject, CIMName(), nullptr);
+    case Literal::CHAR16:
+      return typedValue(init, CIMDataType(CIMDataType::CHAR16, true), subject, CIMName(), nullptr);
     default:
-      return typedValue(init, CIMDataType(anyUnsigned64 ? CIMDataType::UINT64 : CIMDataType::SINT64, true), subject,
-                        CIMName(), nullptr);
+      return typedValue(init, CIMDataType(anyUnsigned64 ? CIMDataType::UINT64 : CIMDataType::SINT64, true),
+                        subject, CIMName(), nullptr);
   }
 }
 

@@ -1,0 +1,94 @@
+#include "vela/cim/CIMClient.h"
+
+#include "HttpHandleFactory.h"
+#include "URLText.h"
+#include "vela/cim/EmbeddedHandle.h"
+
+namespace cim {
+
+namespace {
+
+// The handle for `url`: the embedded repository for memory: and sqlite:,
+// the CIM-XML transport for http:// and https://.
+std::shared_ptr<CIMClientHandle> handleFor(const String& url, const String& nameSpace,
+                                           const ClientOptions& options) {
+  const String scheme = urlScheme(url);
+  if (scheme == "memory" || scheme == "sqlite") return EmbeddedHandle::open(url, nameSpace);
+  if ((scheme == "http" || scheme == "https") &&
+      url.substring(scheme.length(), 3) == "://") {
+    return http::makeHttpHandle(url, options);
+  }
+  throw MalformedURLException("CIMClient: unsupported URL \"" +
+                              urlWithoutPassword(url).toStdString() +
+                              "\": expected http://, https://, memory: or sqlite:PATH");
+}
+
+}  // namespace
+
+CIMClient::CIMClient(const String& url, const String& nameSpace, const ClientOptions& options)
+    : m_handle(handleFor(url, nameSpace, options)), m_nameSpace(nameSpace) {}
+
+CIMClient::CIMClient(std::shared_ptr<CIMClientHandle> handle, const String& nameSpace)
+    : m_handle(std::move(handle)), m_nameSpace(nameSpace) {}
+
+CIMClient::CIMClient(CIMClientHandle& handle, const String& nameSpace)
+    : m_handle(&handle, [](CIMClientHandle*) {}), m_nameSpace(nameSpace) {}
+
+CIMObjectPath CIMClient::createInstance(const CIMInstance& instance) {
+  CIMObjectPath path = m_handle->createInstance(m_nameSpace, instance);
+  if (path && path.getNameSpace().empty()) path.setNameSpace(m_nameSpace);
+  return path;
+}
+
+CIMInstance CIMClient::getInstance(const CIMObjectPath& path, ELocalOnlyFlag localOnly,
+                                   EIncludeQualifiersFlag includeQualifiers,
+                                   EIncludeClassOriginFlag includeClassOrigin,
+                                   const StringArray* propertyList) {
+  return m_handle->getInstance(m_nameSpace, path, localOnly, includeQualifiers,
+                               includeClassOrigin, propertyList);
+}
+
+void CIMClient::modifyInstance(const CIMInstance& instance,
+                               EIncludeQualifiersFlag includeQualifiers,
+                               const StringArray* propertyList) {
+  m_handle->modifyInstance(m_nameSpace, instance, includeQualifiers, propertyList);
+}
+
+void CIMClient::deleteInstance(const CIMObjectPath& path) {
+  m_handle->deleteInstance(m_nameSpace, path);
+}
+
+CIMObjectPathEnumeration CIMClient::enumInstanceNamesE(const CIMName& className) {
+  CIMObjectPathEnumeration result;
+  EnumerationBuilder<CIMObjectPath> builder(result);
+  m_handle->enumInstanceNames(m_nameSpace, className, builder);
+  return result;
+}
+
+void CIMClient::enumInstanceNames(const CIMName& className,
+                                  CIMObjectPathResultHandlerIFC& result) {
+  m_handle->enumInstanceNames(m_nameSpace, className, result);
+}
+
+CIMInstanceEnumeration CIMClient::enumInstancesE(const CIMName& className, EDeepFlag deep,
+                                                 ELocalOnlyFlag localOnly,
+                                                 EIncludeQualifiersFlag includeQualifiers,
+                                                 EIncludeClassOriginFlag includeClassOrigin,
+                                                 const StringArray* propertyList) {
+  CIMInstanceEnumeration result;
+  EnumerationBuilder<CIMInstance> builder(result);
+  m_handle->enumInstances(m_nameSpace, className, builder, deep, localOnly, includeQualifiers,
+                          includeClassOrigin, propertyList);
+  return result;
+}
+
+void CIMClient::enumInstances(const CIMName& className, CIMInstanceResultHandlerIFC& result,
+                              EDeepFlag deep, ELocalOnlyFlag localOnly,
+                              EIncludeQualifiersFlag includeQualifiers,
+                              EIncludeClassOriginFlag includeClassOrigin,
+                              const StringArray* propertyList) {
+  m_handle->enumInstances(m_nameSpace, className, result, deep, localOnly, includeQualifiers,
+                          includeClassOrigin, propertyList);
+}
+
+}  // namespace cim

@@ -1,0 +1,41 @@
+#ifndef VELA_CIM_EMBEDDED_BYTEWRITER_H
+#define VELA_CIM_EMBEDDED_BYTEWRITER_H
+
+#include <cstdint>
+#include <string>
+
+namespace cim {
+namespace embedded {
+
+// Appends the primitives of the repository's binary encodings to a byte
+// string: single bytes, unsigned LEB128 varints, fixed-width little-endian
+// integers and varint-length-prefixed byte strings. ByteReader reads them
+// back. Not synchronised.
+class ByteWriter {
+ public:
+  void byte(std::uint8_t b) { m_out.push_back(static_cast<char>(b)); }
+  void varint(std::uint64_t v) {
+    while (v >= 0x80) {
+      byte(static_cast<std::uint8_t>(v | 0x80));
+      v >>= 7;
+    }
+    byte(static_cast<std::uint8_t>(v));
+  }
+  void fixed(std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) byte(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  void bytes(const std::string& s) {
+    varint(s.size());
+    m_out += s;
+  }
+
+  const std::string& result() const { return m_out; }
+
+ private:
+  std::string m_out;
+};
+
+}  // namespace embedded
+}  // namespace cim
+
+#endif

@@ -1,0 +1,65 @@
+#include "MemoryRepository.h"
+
+#include <algorithm>
+
+namespace cim {
+namespace embedded {
+
+void MemoryRepository::putClasses(const String& nsKey, const CIMClassArray& classes) {
+  for (const CIMClass& cls : classes) m_catalog.put(nsKey, cls);
+}
+
+MemoryRepository::ClassInstances* MemoryRepository::instancesOf(const String& nsKey,
+                                                                const String& classKey) {
+  auto at = m_instances.find(std::make_pair(nsKey, classKey));
+  return at == m_instances.end() ? nullptr : &at->second;
+}
+
+bool MemoryRepository::hasInstances(const String& nsKey, const String& classKey) {
+  const ClassInstances* rows = instancesOf(nsKey, classKey);
+  return rows && !rows->empty();
+}
+
+bool MemoryRepository::find(const String& nsKey, const String& classKey, const std::string& key,
+                            StoredInstance& found) {
+  const ClassInstances* rows = instancesOf(nsKey, classKey);
+  if (!rows) return false;
+  auto at = rows->find(key);
+  if (at == rows->end()) return false;
+  found = at->second.stored;
+  return true;
+}
+
+void MemoryRepository::insert(const String& nsKey, const String& classKey,
+                              const std::string& key, const StoredInstance& stored) {
+  m_instances[std::make_pair(nsKey, classKey)].emplace(key, Row{m_nextOrder++, stored});
+}
+
+void MemoryRepository::update(const String& nsKey, const String& classKey,
+                              const std::string& key, const CIMInstance& instance) {
+  instancesOf(nsKey, classKey)->at(key).stored.instance = instance;
+}
+
+void MemoryRepository::erase(const String& nsKey, const String& classKey,
+                             const std::string& key) {
+  instancesOf(nsKey, classKey)->erase(key);
+}
+
+std::vector<StoredInstance> MemoryRepository::list(const String& nsKey,
+                                                   const std::vector<String>& classKeys) {
+  std::vector<const Row*> rows;
+  for (const String& classKey : classKeys) {
+    if (const ClassInstances* of = instancesOf(nsKey, classKey)) {
+      for (const auto& entry : *of) rows.push_back(&entry.second);
+    }
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const Row* a, const Row* b) { return a->order < b->order; });
+  std::vector<StoredInstance> result;
+  result.reserve(rows.size());
+  for (const Row* row : rows) result.push_back(row->stored);
+  return result;
+}
+
+}  // namespace embedded
+}  // namespace cim

@@ -1,0 +1,82 @@
+#include "RepositoryURL.h"
+
+#include "vela/cim/Exception.h"
+
+namespace cim {
+namespace embedded {
+
+namespace {
+
+[[noreturn]] void malformed(const String& url, const std::string& why) {
+  throw MalformedURLException("repository URL \"" + url.toStdString() + "\": " + why);
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecoded(const std::string& text, const String& url) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    int high = i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
+    int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+    if (low < 0) malformed(url, "a '%' is not followed by two hexadecimal digits");
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+std::vector<String> mofParameters(const std::string& query, const String& url) {
+  std::vector<String> files;
+  std::size_t begin = 0;
+  while (begin <= query.size()) {
+    std::size_t end = query.find('&', begin);
+    if (end == std::string::npos) end = query.size();
+    const std::string parameter = query.substr(begin, end - begin);
+    if (parameter.compare(0, 4, "mof=") != 0 || parameter.size() == 4) {
+      malformed(url, "expected mof=FILE, found \"" + parameter + "\"");
+    }
+    files.push_back(String(percentDecoded(parameter.substr(4), url)));
+    begin = end + 1;
+  }
+  return files;
+}
+
+}  // namespace
+
+RepositoryURL parseRepositoryURL(const String& url) {
+  const std::string& text = url.toStdString();
+  const std::size_t colon = text.find(':');
+  const String scheme = colon == std::string::npos ? String() : String(text.substr(0, colon)).toLowerCase();
+  RepositoryURL result;
+  if (scheme == "memory") {
+    result.kind = RepositoryURL::MEMORY;
+  } else if (scheme == "sqlite") {
+    result.kind = RepositoryURL::SQLITE;
+  } else {
+    malformed(url, "expected memory: or sqlite:PATH");
+  }
+  const std::size_t question = text.find('?', colon + 1);
+  const std::string location =
+      text.substr(colon + 1, question == std::string::npos ? std::string::npos : question - colon - 1);
+  if (result.kind == RepositoryURL::MEMORY && !location.empty()) {
+    malformed(url, "memory: takes no path");
+  }
+  if (result.kind == RepositoryURL::SQLITE) {
+    if (location.empty()) malformed(url, "sqlite: needs the path of a file");
+    result.path = percentDecoded(location, url);
+  }
+  if (question != std::string::npos) result.mofFiles = mofParameters(text.substr(question + 1), url);
+  return result;
+}
+
+}  // namespace embedded
+}  // namespace cim

@@ -1,0 +1,251 @@
+#include "SqliteRepository.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "KeyText.h"
+#include "StoredEncoding.h"
+#include "vela/cim/EmbeddedHandle.h"
+
+namespace cim {
+namespace embedded {
+
+namespace {
+
+// The marker of a repository file and the layout version of its tables.
+// A new layout takes a new version; never reuse one.
+constexpr const char kFormat[] = "vela-cim embedded repository";
+constexpr std::int64_t kLayoutVersion = 1;
+
+const char kCreateLayout[] =
+    "CREATE TABLE vela_repository (name TEXT PRIMARY KEY, value NOT NULL);"
+    "INSERT INTO vela_repository (name, value) VALUES"
+    " ('format', 'vela-cim embedded repository'), ('version', 1), ('class-generation', 0);"
+    "CREATE TABLE classes (id INTEGER PRIMARY KEY, namespace TEXT NOT NULL,"
+    " name TEXT NOT NULL, declaration BLOB NOT NULL, UNIQUE (namespace, name));"
+    "CREATE TABLE instances (id INTEGER PRIMARY KEY, namespace TEXT NOT NULL,"
+    " class TEXT NOT NULL, key BLOB NOT NULL, path BLOB NOT NULL, instance BLOB NOT NULL);"
+    "CREATE UNIQUE INDEX instances_by_key ON instances (namespace, class, key);";
+
+}  // namespace
+
+// Every statement the repository runs, prepared once when it opens.
+struct SqliteRepository::Statements {
+  explicit Statements(SqliteDatabase& db)
+      : beginRead(db, "BEGIN"),
+        beginWrite(db, "BEGIN IMMEDIATE"),
+        commit(db, "COMMIT"),
+        rollback(db, "ROLLBACK"),
+        generation(db, "SELECT value FROM vela_repository WHERE name = 'class-generation'"),
+        bumpGeneration(
+            db, "UPDATE vela_repository SET value = value + 1 WHERE name = 'class-generation'"),
+        allClasses(db, "SELECT namespace, declaration FROM classes ORDER BY id"),
+        putClass(db,
+                 "INSERT INTO classes (namespace, name, declaration) VALUES (?1, ?2, ?3)"
+                 " ON CONFLICT (namespace, name) DO UPDATE SET declaration = excluded.declaration"),
+        anyInstance(db, "SELECT 1 FROM instances WHERE namespace = ?1 AND class = ?2 LIMIT 1"),
+        findInstance(db,
+                     "SELECT path, instance FROM instances"
+                     " WHERE namespace = ?1 AND class = ?2 AND key = ?3"),
+        insertInstance(db,
+                       "INSERT INTO instances (namespace, class, key, path, instance)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5)"),
+        updateInstance(db,
+                       "UPDATE instances SET instance = ?4"
+                       " WHERE namespace = ?1 AND class = ?2 AND key = ?3"),
+        deleteInstance(db, "DELETE FROM instances WHERE namespace = ?1 AND class = ?2 AND key = ?3"),
+        classInstances(db,
+                       "SELECT id, path, instance FROM instances"
+                       " WHERE namespace = ?1 AND class = ?2 ORDER BY id") {}
+
+  SqliteStatement beginRead, beginWrite, commit, rollback;
+  SqliteStatement generation, bumpGeneration, allClasses, putClass;
+  SqliteStatement anyInstance, findInstance, insertInstance, updateInstance, deleteInstance;
+  SqliteStatement classInstances;
+};
+
+SqliteRepository::SqliteRepository(const std::string& path) : m_db(path) {
+  initialise();
+  m_statements.reset(new Statements(m_db));
+}
+
+SqliteRepository::~SqliteRepository() = default;
+
+void SqliteRepository::initialise() {
+  const std::string notRepository = "sqlite:" + m_db.path() + " is not a repository: ";
+  int rc = sqlite3_exec(m_db.handle(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+    throw RepositoryException(notRepository + "the file is not an SQLite database");
+  }
+  if (rc != SQLITE_OK) m_db.fail("cannot set the journal mode");
+  m_db.exec("PRAGMA synchronous=FULL", "cannot set synchronous mode");
+
+  // Checked and created in one write transaction, so that two processes
+  // opening a new file at once make the tables once.
+  m_db.exec("BEGIN IMMEDIATE", "cannot start a transaction");
+  try {
+    std::vector<std::string> tables;
+    {
+      SqliteStatement list(m_db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+      auto run = list.run();
+      while (run.step()) tables.push_back(run.bytes(0));
+    }
+    if (tables.empty()) {
+      m_db.exec(kCreateLayout, "cannot create the repository's tables");
+    } else if (std::find(tables.begin(), tables.end(), "vela_repository") == tables.end()) {
+      std::string names;
+      for (const std::string& t : tables) names += (names.empty() ? "" : ", ") + t;
+      throw RepositoryException(notRepository + "it is an SQLite database of other tables (" +
+                                names + ")");
+    } else {
+      SqliteStatement marker(m_db, "SELECT name, value FROM vela_repository");
+      auto run = marker.run();
+      std::string format;
+      std::int64_t version = -1;
+      while (run.step()) {
+        std::string name = run.bytes(0);
+        if (name == "format") format = run.bytes(1);
+        if (name == "version") version = run.integer(1);
+      }
+      if (format != kFormat) {
+        throw RepositoryException(notRepository + "its marker table names the format \"" +
+                                  format + "\"");
+      }
+      if (version != kLayoutVersion) {
+        throw RepositoryException("sqlite:" + m_db.path() + ": the repository has layout version " +
+                                  std::to_string(version) + "; this build reads version " +
+                                  std::to_string(kLayoutVersion));
+      }
+    }
+    m_db.exec("COMMIT", "cannot commit the repository's tables");
+  } catch (...) {
+    sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void SqliteRepository::begin(bool forWriting) {
+  (forWriting ? m_statements->beginWrite : m_statements->beginRead).run().step();
+  try {
+    reloadCatalogIfChanged();
+  } catch (...) {
+    rollback();
+    throw;
+  }
+}
+
+void SqliteRepository::commit() {
+  m_statements->commit.run().step();
+  m_catalogDirty = false;
+}
+
+void SqliteRepository::rollback() noexcept {
+  try {
+    m_statements->rollback.run().step();
+  } catch (const RepositoryException&) {
+    // Nothing to roll back (the transaction never started or already ended).
+  }
+  if (m_catalogDirty) {
+    m_catalogGeneration = -1;
+    m_catalogDirty = false;
+  }
+}
+
+void SqliteRepository::reloadCatalogIfChanged() {
+  std::int64_t generation;
+  {
+    auto run = m_statements->generation.run();
+    if (!run.step()) throw RepositoryException("sqlite:" + m_db.path() + ": the marker table is damaged");
+    generation = run.integer(0);
+  }
+  if (generation == m_catalogGeneration) return;
+  ClassCatalog catalog;
+  auto run = m_statements->allClasses.run();
+  while (run.step()) catalog.put(String(run.bytes(0)), decodeClass(run.bytes(1)));
+  m_catalog = catalog;
+  m_catalogGeneration = generation;
+}
+
+void SqliteRepository::putClasses(const String& nsKey, const CIMClassArray& classes) {
+  m_catalogDirty = true;
+  for (const CIMClass& cls : classes) {
+    m_statements->putClass.run()
+        .bindText(1, nsKey.toStdString())
+        .bindText(2, classKey(cls.getName()).toStdString())
+        .bind(3, encodeClass(cls))
+        .step();
+    m_catalog.put(nsKey, cls);
+  }
+  m_statements->bumpGeneration.run().step();
+  ++m_catalogGeneration;
+}
+
+bool SqliteRepository::hasInstances(const String& nsKey, const String& classKey) {
+  return m_statements->anyInstance.run()
+      .bindText(1, nsKey.toStdString())
+      .bindText(2, classKey.toStdString())
+      .step();
+}
+
+bool SqliteRepository::find(const String& nsKey, const String& classKey, const std::string& key,
+                            StoredInstance& found) {
+  auto run = m_statements->findInstance.run();
+  run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString()).bind(3, key);
+  if (!run.step()) return false;
+  found.path = decodePath(run.bytes(0));
+  found.instance = decodeInstance(run.bytes(1));
+  return true;
+}
+
+void SqliteRepository::insert(const String& nsKey, const String& classKey,
+                              const std::string& key, const StoredInstance& stored) {
+  m_statements->insertInstance.run()
+      .bindText(1, nsKey.toStdString())
+      .bindText(2, classKey.toStdString())
+      .bind(3, key)
+      .bind(4, encodePath(stored.path))
+      .bind(5, encodeInstance(stored.instance))
+      .step();
+}
+
+void SqliteRepository::update(const String& nsKey, const String& classKey,
+                              const std::string& key, const CIMInstance& instance) {
+  m_statements->updateInstance.run()
+      .bindText(1, nsKey.toStdString())
+      .bindText(2, classKey.toStdString())
+      .bind(3, key)
+      .bind(4, encodeInstance(instance))
+      .step();
+}
+
+void SqliteRepository::erase(const String& nsKey, const String& classKey,
+                             const std::string& key) {
+  m_statements->deleteInstance.run()
+      .bindText(1, nsKey.toStdString())
+      .bindText(2, classKey.toStdString())
+      .bind(3, key)
+      .step();
+}
+
+std::vector<StoredInstance> SqliteRepository::list(const String& nsKey,
+                                                   const std::vector<String>& classKeys) {
+  std::vector<std::tuple<std::int64_t, std::string, std::string>> rows;
+  for (const String& classKey : classKeys) {
+    auto run = m_statements->classInstances.run();
+    run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString());
+    while (run.step()) rows.emplace_back(run.integer(0), run.bytes(1), run.bytes(2));
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+  std::vector<StoredInstance> result;
+  result.reserve(rows.size());
+  for (const auto& row : rows) {
+    result.push_back(StoredInstance{decodePath(std::get<1>(row)), decodeInstance(std::get<2>(row))});
+  }
+  return result;
+}
+
+}  // namespace embedded
+}  // namespace cim

@@ -1,0 +1,74 @@
+#ifndef VELA_CIM_EMBEDDED_SQLITEREPOSITORY_H
+#define VELA_CIM_EMBEDDED_SQLITEREPOSITORY_H
+
+#include <memory>
+#include <string>
+
+#include "Repository.h"
+#include "SqliteDatabase.h"
+
+namespace cim {
+namespace embedded {
+
+// A repository kept in one SQLite file: what sqlite: URLs open.
+//
+// Every operation is one transaction (BEGIN IMMEDIATE for writes), in WAL
+// mode with synchronous=FULL, so an acknowledged change survives a crash and
+// a failed operation leaves nothing behind. Several processes may share the
+// file: the busy timeout makes a writer wait for the other's transaction, and
+// class declarations another process added are read again at the start of
+// the next operation. Values are stored in the encoding of StoredEncoding.h.
+//
+// The file holds a marker table naming its format and layout version; a file
+// without it is refused, never reset.
+//
+// Not synchronised: one connection, used by one thread at a time.
+class SqliteRepository : public Repository {
+ public:
+  // Opens the repository in `path`, making a new one when the file is absent
+  // or empty.
+  // Throws: RepositoryException, naming the file, when it cannot be opened,
+  //         is not an SQLite database, holds an SQLite database without the
+  //         repository's marker, or a layout version this build cannot read.
+  explicit SqliteRepository(const std::string& path);
+  ~SqliteRepository() override;
+  SqliteRepository(const SqliteRepository&) = delete;
+  SqliteRepository& operator=(const SqliteRepository&) = delete;
+
+  void begin(bool forWriting) override;
+  void commit() override;
+  void rollback() noexcept override;
+
+  const ClassCatalog& catalog() const override { return m_catalog; }
+  void putClasses(const String& nsKey, const CIMClassArray& classes) override;
+
+  bool hasInstances(const String& nsKey, const String& classKey) override;
+  bool find(const String& nsKey, const String& classKey, const std::string& key,
+            StoredInstance& found) override;
+  void insert(const String& nsKey, const String& classKey, const std::string& key,
+              const StoredInstance& stored) override;
+  void update(const String& nsKey, const String& classKey, const std::string& key,
+              const CIMInstance& instance) override;
+  void erase(const String& nsKey, const String& classKey, const std::string& key) override;
+  std::vector<StoredInstance> list(const String& nsKey,
+                                   const std::vector<String>& classKeys) override;
+
+ private:
+  struct Statements;
+
+  void initialise();
+  void reloadCatalogIfChanged();
+
+  SqliteDatabase m_db;
+  std::unique_ptr<Statements> m_statements;
+  ClassCatalog m_catalog;
+  // The class generation m_catalog reflects; -1 when it must be read again.
+  std::int64_t m_catalogGeneration = -1;
+  // m_catalog holds declarations of the open transaction, not yet committed.
+  bool m_catalogDirty = false;
+};
+
+}  // namespace embedded
+}  // namespace cim
+
+#endif

@@ -1,0 +1,127 @@
+#ifndef VELA_CIM_EMBEDDEDHANDLE_H
+#define VELA_CIM_EMBEDDEDHANDLE_H
+
+#include <memory>
+#include <mutex>
+
+#include "vela/cim/CIMClass.h"
+#include "vela/cim/CIMClientHandle.h"
+#include "vela/cim/Exception.h"
+
+namespace cim {
+
+namespace embedded { class Repository; }
+
+// A repository that cannot be opened or used as one: a file that is not a
+// repository (not SQLite, or SQLite without the repository's tables and
+// format marker), a repository of an unknown format version, a file that
+// cannot be opened, or a storage failure. The message names the file.
+class RepositoryException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// An in-process CIMOM: the handle that CIMClient uses for memory: and sqlite:
+// URLs, and that a program may also build directly.
+//
+// Class declarations decide instance paths: createInstance builds the path
+// from the instance's key properties (in class declaration order, inherited
+// keys first) and the namespace. Every namespace exists; a class a namespace
+// does not declare gives CIM_ERR_INVALID_CLASS for every operation on it.
+// Instances keep exactly the properties sent, in the order sent (a property
+// the class declares but the instance omits stays absent); enumerations
+// deliver in creation order.
+//
+// Errors are CIMExceptions naming the object:
+//   CIM_ERR_ALREADY_EXISTS    create of a path already stored
+//   CIM_ERR_NOT_FOUND         get, modify or delete of a path not stored
+//   CIM_ERR_INVALID_CLASS     a class the namespace does not declare
+//   CIM_ERR_INVALID_PARAMETER a create without a key property (or with a
+//                             NULL one), a property the class does not
+//                             declare, an instance whose class differs from
+//                             the path it is modified at
+//   CIM_ERR_TYPE_MISMATCH     a non-NULL value of another type or array-ness
+//                             than its declaration (an untyped numeric value
+//                             takes the declared integer type when it fits)
+//   CIM_ERR_FAILED            "Attempted to modify a key property": a modify
+//                             whose instance changes a key value
+// A failed operation changes nothing. Storage failures of sqlite: are
+// RepositoryExceptions.
+//
+// Thread safety: safe for concurrent use from several threads; one mutex
+// serialises every operation on the repository. Two processes may share one
+// sqlite: file: each operation is one transaction, and a writer waits for
+// the other's transaction to end.
+class EmbeddedHandle : public CIMClientHandle {
+ public:
+  // Opens the repository named by `url`:
+  //   memory:[?mof=FILE[&mof=FILE...]]       a fresh repository in memory
+  //   sqlite:PATH[?mof=FILE[&mof=FILE...]]   the repository kept in the file
+  //                                          PATH (created when absent or
+  //                                          empty)
+  // PATH and FILE are percent-decoded. Each MOF file is loaded into
+  // `nameSpace` with loadMOF, in the order given.
+  // Throws: MalformedURLException for a URL of neither form or with another
+  //         parameter; RepositoryException for a file that is not a
+  //         repository or cannot be opened; MOFException for a bad MOF file;
+  //         CIMException when a MOF declaration conflicts with the repository.
+  static std::shared_ptr<EmbeddedHandle> open(const String& url, const String& nameSpace);
+
+  // Takes over `repository`. Requires: `repository` is not null.
+  explicit EmbeddedHandle(std::unique_ptr<embedded::Repository> repository);
+  ~EmbeddedHandle() override;
+  EmbeddedHandle(const EmbeddedHandle&) = delete;
+  EmbeddedHandle& operator=(const EmbeddedHandle&) = delete;
+
+  // Declares `classes` in `ns`, in order: a superclass must be declared
+  // before (here or earlier). Declaring a class again identically is
+  // harmless; a different declaration replaces the old one while the class
+  // has no instances.
+  // Throws: CIMException CIM_ERR_INVALID_SUPERCLASS for an undeclared
+  //         superclass, CIM_ERR_CLASS_HAS_INSTANCES for a changed declaration
+  //         of a class with instances. Nothing is declared on a throw.
+  void addClasses(const String& ns, const CIMClassArray& classes);
+  // Creates each instance in `ns`, in order, as createInstance does, except
+  // that an instance whose path is already stored is left as it is.
+  // Throws: as createInstance; the instances created before the failing one
+  //         stay.
+  void addInstances(const String& ns, const CIMInstanceArray& instances);
+  // Compiles the MOF file `file` against the classes of `ns`, then declares
+  // its classes (addClasses) and creates its instances (addInstances).
+  // Throws: MOFException for a file that cannot be read or compiled; as
+  //         addClasses and addInstances.
+  void loadMOF(const String& ns, const String& file);
+  // The classes declared in `ns`, in declaration order.
+  CIMClassArray getClasses(const String& ns);
+
+  CIMObjectPath createInstance(const String& ns, const CIMInstance& instance) override;
+  CIMInstance getInstance(const String& ns, const CIMObjectPath& path, ELocalOnlyFlag localOnly,
+                          EIncludeQualifiersFlag includeQualifiers,
+                          EIncludeClassOriginFlag includeClassOrigin,
+                          const StringArray* propertyList) override;
+  // Without `propertyList` the stored instance becomes `instance` (a key
+  // property it omits is kept); with one, only the listed properties change:
+  // set when `instance` has them, removed when it has not.
+  void modifyInstance(const String& ns, const CIMInstance& instance,
+                      EIncludeQualifiersFlag includeQualifiers,
+                      const StringArray* propertyList) override;
+  void deleteInstance(const String& ns, const CIMObjectPath& path) override;
+  void enumInstanceNames(const String& ns, const CIMName& className,
+                         CIMObjectPathResultHandlerIFC& result) override;
+  // Deep: the instances of `className` and of its subclasses; shallow: only
+  // those of `className` itself. Results are delivered after the lock is
+  // released, so a handler may call back into this handle.
+  void enumInstances(const String& ns, const CIMName& className,
+                     CIMInstanceResultHandlerIFC& result, EDeepFlag deep,
+                     ELocalOnlyFlag localOnly, EIncludeQualifiersFlag includeQualifiers,
+                     EIncludeClassOriginFlag includeClassOrigin,
+                     const StringArray* propertyList) override;
+
+ private:
+  std::mutex m_mutex;
+  std::unique_ptr<embedded::Repository> m_repository;  // guarded by m_mutex
+};
+
+}  // namespace cim
+
+#endif

@@ -1,0 +1,84 @@
+#ifndef VELA_CIM_XML_DECODE_CONTEXT_H
+#define VELA_CIM_XML_DECODE_CONTEXT_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "vela/cim/String.h"
+#include "xml/CIMXMLCodec.h"
+
+namespace cim {
+namespace xml {
+
+// What every element decoder needs: the caps, the namespace that references
+// arriving without one receive, and where in the message it is (for errors).
+// Errors are CIMXMLParseExceptions that name what was wrong and the element
+// path, e.g. "CIM-XML: uint16 value \"65536\" is out of range at
+// /CIM/MESSAGE/SIMPLERSP/IMETHODRESPONSE/IRETURNVALUE/INSTANCE[C]/PROPERTY[Enabled]/VALUE".
+struct DecodeContext {
+  DecodeContext(const DecodeLimits& l, const String& ns) : limits(l), clientNameSpace(ns) {}
+
+  const DecodeLimits& limits;
+  // Empty when decoding a request: a server keeps references as they came.
+  String clientNameSpace;
+  // For an embedded instance: the depth and element path of the VALUE that
+  // carries it, so limits and messages span the enclosing message.
+  std::size_t baseDepth = 0;
+  std::string pathPrefix;
+
+  // Throws: CIMXMLParseException "CIM-XML: <what> at <element path of at>".
+  [[noreturn]] void fail(pugi::xml_node at, const std::string& what) const;
+
+  // The attribute's value, or null when absent. Throws when it is longer than
+  // limits.maxAttributeBytes.
+  const char* attribute(pugi::xml_node node, const char* name) const;
+  // The same, failing when absent.
+  std::string_view requireAttribute(pugi::xml_node node, const char* name) const;
+
+  // Throws when `node` lies deeper than limits.maxDepth elements.
+  void checkDepth(pugi::xml_node node) const;
+
+  // Fails unless `node` is the element `name`.
+  void expect(pugi::xml_node node, const char* name) const;
+
+  // The character data of a leaf element (no trimming). Valid while the
+  // document and `scratch` live. Fails when `node` has child elements.
+  std::string_view leafText(pugi::xml_node node, std::string& scratch) const;
+
+  // Calls f(child) for each child element of `node`, in order. Fails on
+  // character data other than whitespace between them.
+  template <class F>
+  void forEachChildElement(pugi::xml_node node, F&& f) const {
+    if (!isBlank(node.value())) failText(node);
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+      if (c.type() == pugi::node_element) {
+        f(c);
+      } else if (!isBlank(c.value())) {
+        failText(node);
+      }
+    }
+  }
+
+  // The child element of `node`, or an empty node when it has none; fails
+  // when it has more than one.
+  pugi::xml_node optionalChildElement(pugi::xml_node node) const;
+  // Fails unless `node` has exactly one child element; returns it.
+  pugi::xml_node onlyChildElement(pugi::xml_node node) const;
+
+  static bool isBlank(const char* text);
+
+ private:
+  [[noreturn]] void failText(pugi::xml_node node) const;
+};
+
+// "/CIM/MESSAGE/.../PROPERTY[Enabled]": element names from the root, each
+// with its NAME (or CLASSNAME) attribute in brackets when it has one.
+std::string elementPath(pugi::xml_node node);
+
+}  // namespace xml
+}  // namespace cim
+
+#endif

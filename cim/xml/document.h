@@ -1,0 +1,38 @@
+#ifndef VELA_CIM_XML_DOCUMENT_H
+#define VELA_CIM_XML_DOCUMENT_H
+
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "xml/decode_context.h"
+
+namespace cim {
+namespace xml {
+
+// One parsed XML document: a whole message, or the INSTANCE text of an
+// embedded instance. Checked by checkMarkup first, then parsed by pugixml
+// with entity and character references expanded, line ends normalised,
+// whitespace-only text dropped except where it is an element's only content
+// (a string VALUE of spaces keeps them), and comments and processing
+// instructions left out. Not copyable; the nodes live as long as it does.
+class Document {
+ public:
+  // Throws: CIMXMLParseException for malformed XML (truncated, mismatched
+  // tags, refused markup), or when there is not exactly one root element.
+  // `ctx` supplies the element path prefix for messages.
+  Document(std::string_view text, const DecodeContext& ctx);
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  pugi::xml_node root() const { return m_root; }
+
+ private:
+  pugi::xml_document m_doc;
+  pugi::xml_node m_root;
+};
+
+}  // namespace xml
+}  // namespace cim
+
+#endif

@@ -1,0 +1,152 @@
+#include "xml/instance_decoder.h"
+
+#include <cstring>
+#include <string>
+
+#include "xml/document.h"
+#include "xml/limits.h"
+#include "xml/path_decoder.h"
+#include "xml/value_decoder.h"
+
+namespace cim {
+namespace xml {
+
+namespace {
+
+bool named(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
+
+CIMName nameOf(pugi::xml_node node, const DecodeContext& ctx) {
+  const std::string_view name = ctx.requireAttribute(node, "NAME");
+  return CIMName(String(name.data(), name.size()));
+}
+
+Embedding embeddingOf(pugi::xml_node property, CIMDataType::Type type,
+                      const DecodeContext& ctx) {
+  const char* attr = ctx.attribute(property, "EmbeddedObject");
+  if (!attr) attr = ctx.attribute(property, "EMBEDDEDOBJECT");
+  if (!attr) return Embedding::kNone;
+  if (type != CIMDataType::STRING) ctx.fail(property, "EmbeddedObject on a non-string property");
+  if (std::strcmp(attr, "instance") == 0) return Embedding::kInstance;
+  if (std::strcmp(attr, "object") == 0) return Embedding::kObject;
+  ctx.fail(property, "unknown EmbeddedObject " + quoted(attr));
+}
+
+// The one value element a property may hold after its QUALIFIERs, or none.
+pugi::xml_node valueElement(pugi::xml_node property, const char* expected,
+                            const DecodeContext& ctx) {
+  pugi::xml_node found;
+  ctx.forEachChildElement(property, [&](pugi::xml_node c) {
+    if (named(c, "QUALIFIER")) return;
+    if (!named(c, expected) || found) {
+      ctx.fail(c, std::string("unexpected element ") + c.name() + " in " + property.name());
+    }
+    found = c;
+  });
+  return found;
+}
+
+CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
+  const CIMName name = nameOf(p, ctx);
+  const CIMDataType::Type type = decodeTypeName(p, ctx.requireAttribute(p, "TYPE"), ctx);
+  const Embedding embedding = embeddingOf(p, type, ctx);
+  const pugi::xml_node value = valueElement(p, "VALUE", ctx);
+  if (value) return CIMProperty(name, decodeValue(value, type, embedding, ctx));
+  const bool embedded = embedding == Embedding::kInstance;
+  return CIMProperty(name, CIMValue(CIMNULL),
+                     CIMDataType(embedded ? CIMDataType::EMBEDDEDINSTANCE : type));
+}
+
+CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
+  const CIMName name = nameOf(p, ctx);
+  const std::string_view typeName = ctx.requireAttribute(p, "TYPE");
+  if (typeName == "reference") {
+    const pugi::xml_node refs = valueElement(p, "VALUE.REFARRAY", ctx);
+    if (!refs) {
+      return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE, true));
+    }
+    Array<CIMObjectPath> paths;
+    ctx.forEachChildElement(refs, [&](pugi::xml_node r) {
+      paths.append(decodeValueReference(r, ctx));
+    });
+    return CIMProperty(name, CIMValue(paths));
+  }
+  const CIMDataType::Type type = decodeTypeName(p, typeName, ctx);
+  const Embedding embedding = embeddingOf(p, type, ctx);
+  const pugi::xml_node values = valueElement(p, "VALUE.ARRAY", ctx);
+  if (values) return CIMProperty(name, decodeValueArray(values, type, embedding, ctx));
+  const bool embedded = embedding == Embedding::kInstance;
+  return CIMProperty(name, CIMValue(CIMNULL),
+                     CIMDataType(embedded ? CIMDataType::EMBEDDEDINSTANCE : type, true));
+}
+
+CIMProperty decodePropertyReference(pugi::xml_node p, const DecodeContext& ctx) {
+  const CIMName name = nameOf(p, ctx);
+  const pugi::xml_node ref = valueElement(p, "VALUE.REFERENCE", ctx);
+  if (!ref) return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE));
+  return CIMProperty(name, CIMValue(decodeValueReference(ref, ctx)));
+}
+
+std::size_t depthOf(pugi::xml_node node) {
+  std::size_t depth = 0;
+  for (; node && node.type() == pugi::node_element; node = node.parent()) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+CIMInstance decodeInstance(pugi::xml_node instance, const DecodeContext& ctx) {
+  ctx.expect(instance, "INSTANCE");
+  ctx.checkDepth(instance);
+  const std::string_view className = ctx.requireAttribute(instance, "CLASSNAME");
+  CIMPropertyArray properties;
+  ctx.forEachChildElement(instance, [&](pugi::xml_node c) {
+    if (named(c, "PROPERTY")) {
+      properties.push_back(decodeProperty(c, ctx));
+    } else if (named(c, "PROPERTY.REFERENCE")) {
+      properties.push_back(decodePropertyReference(c, ctx));
+    } else if (named(c, "PROPERTY.ARRAY")) {
+      properties.push_back(decodePropertyArray(c, ctx));
+    } else if (!named(c, "QUALIFIER")) {
+      ctx.fail(c, std::string("unexpected element ") + c.name() + " in INSTANCE");
+    }
+  });
+  CIMInstance result(CIMName(String(className.data(), className.size())));
+  result.setProperties(properties);
+  return result;
+}
+
+CIMInstance decodeNamedInstance(pugi::xml_node namedInstance, const DecodeContext& ctx) {
+  ctx.expect(namedInstance, "VALUE.NAMEDINSTANCE");
+  pugi::xml_node name;
+  pugi::xml_node instance;
+  ctx.forEachChildElement(namedInstance, [&](pugi::xml_node c) {
+    if (!name) {
+      ctx.expect(c, "INSTANCENAME");
+      name = c;
+    } else if (!instance) {
+      ctx.expect(c, "INSTANCE");
+      instance = c;
+    } else {
+      ctx.fail(c, std::string("unexpected element ") + c.name() + " in VALUE.NAMEDINSTANCE");
+    }
+  });
+  if (!instance) ctx.fail(namedInstance, "VALUE.NAMEDINSTANCE lacks INSTANCENAME or INSTANCE");
+  CIMInstance result = decodeInstance(instance, ctx);
+  result.setPath(decodeReturnedInstanceName(name, ctx));
+  return result;
+}
+
+CIMInstance decodeEmbeddedInstance(pugi::xml_node value, std::string_view text,
+                                   const DecodeContext& ctx) {
+  DecodeContext inner(ctx.limits, ctx.clientNameSpace);
+  inner.baseDepth = ctx.baseDepth + depthOf(value);
+  inner.pathPrefix = ctx.pathPrefix + elementPath(value) + " (embedded)";
+  if (inner.baseDepth >= ctx.limits.maxDepth) {
+    ctx.fail(value, "elements nested deeper than " + std::to_string(ctx.limits.maxDepth));
+  }
+  const Document document(text, inner);
+  return decodeInstance(document.root(), inner);
+}
+
+}  // namespace xml
+}  // namespace cim

@@ -1,0 +1,182 @@
+// encodeRequest and encodeResponse: the CIM / MESSAGE envelope around the
+// parameters and return value of each operation.
+
+#include <string>
+
+#include "xml/CIMXMLCodec.h"
+#include "xml/instance_encoder.h"
+#include "xml/path_encoder.h"
+#include "xml/xml_writer.h"
+
+namespace cim {
+namespace xml {
+
+namespace {
+
+void openEnvelope(XmlWriter& w, const std::string& messageId, const char* simple) {
+  w.raw("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n");
+  w.open("CIM");
+  w.attribute("CIMVERSION", "2.0");
+  w.attribute("DTDVERSION", "2.0");
+  w.endStartTag();
+  w.open("MESSAGE");
+  w.attribute("ID", messageId);
+  w.attribute("PROTOCOLVERSION", "1.0");
+  w.endStartTag();
+  w.start(simple);
+}
+
+void closeEnvelope(XmlWriter& w, const char* simple) {
+  w.close(simple);
+  w.close("MESSAGE");
+  w.close("CIM");
+  w.raw("\n");
+}
+
+// <IPARAMVALUE NAME=..> around what `body` writes.
+template <class Body>
+void parameter(XmlWriter& w, const char* name, Body body) {
+  w.open("IPARAMVALUE");
+  w.attribute("NAME", name);
+  w.endStartTag();
+  body();
+  w.close("IPARAMVALUE");
+}
+
+void flagParameter(XmlWriter& w, const char* name, bool value) {
+  parameter(w, name, [&] { w.textElement("VALUE", value ? "TRUE" : "FALSE"); });
+}
+
+void classNameParameter(XmlWriter& w, const CIMName& className) {
+  parameter(w, "ClassName", [&] {
+    w.open("CLASSNAME");
+    w.attribute("NAME", className.toString().toStdString());
+    w.endEmpty();
+  });
+}
+
+void propertyListParameter(XmlWriter& w, const OperationRequest& r) {
+  if (!r.hasPropertyList) return;
+  parameter(w, "PropertyList", [&] {
+    w.start("VALUE.ARRAY");
+    for (const String& name : r.propertyList) w.textElement("VALUE", name.toStdString());
+    w.close("VALUE.ARRAY");
+  });
+}
+
+// VALUE.NAMEDINSTANCE: the instance's path as INSTANCENAME, then the instance.
+void writeNamedInstance(XmlWriter& w, const CIMInstance& instance) {
+  if (instance.getPath().isNull()) {
+    throw CIMXMLEncodeException("the instance of " + instance.getClassName().toStdString() +
+                                " has no path to name it by");
+  }
+  w.start("VALUE.NAMEDINSTANCE");
+  writeInstanceName(w, instance.getPath());
+  writeInstance(w, instance);
+  w.close("VALUE.NAMEDINSTANCE");
+}
+
+void writeParameters(XmlWriter& w, const OperationRequest& r) {
+  switch (r.op) {
+    case Operation::CreateInstance:
+      parameter(w, "NewInstance", [&] { writeInstance(w, r.instance); });
+      break;
+    case Operation::GetInstance:
+      parameter(w, "InstanceName", [&] { writeInstanceName(w, r.path); });
+      flagParameter(w, "LocalOnly", r.localOnly);
+      flagParameter(w, "IncludeQualifiers", r.includeQualifiers);
+      flagParameter(w, "IncludeClassOrigin", r.includeClassOrigin);
+      propertyListParameter(w, r);
+      break;
+    case Operation::ModifyInstance:
+      parameter(w, "ModifiedInstance", [&] { writeNamedInstance(w, r.instance); });
+      flagParameter(w, "IncludeQualifiers", r.includeQualifiers);
+      propertyListParameter(w, r);
+      break;
+    case Operation::DeleteInstance:
+      parameter(w, "InstanceName", [&] { writeInstanceName(w, r.path); });
+      break;
+    case Operation::EnumerateInstanceNames:
+      classNameParameter(w, r.className);
+      break;
+    case Operation::EnumerateInstances:
+      classNameParameter(w, r.className);
+      flagParameter(w, "DeepInheritance", r.deepInheritance);
+      flagParameter(w, "LocalOnly", r.localOnly);
+      flagParameter(w, "IncludeQualifiers", r.includeQualifiers);
+      flagParameter(w, "IncludeClassOrigin", r.includeClassOrigin);
+      propertyListParameter(w, r);
+      break;
+  }
+}
+
+void writeReturnValue(XmlWriter& w, const OperationResponse& r) {
+  switch (r.op) {
+    case Operation::CreateInstance:
+      w.start("IRETURNVALUE");
+      writeInstanceName(w, r.path);
+      w.close("IRETURNVALUE");
+      break;
+    case Operation::GetInstance:
+      w.start("IRETURNVALUE");
+      writeInstance(w, r.instance);
+      w.close("IRETURNVALUE");
+      break;
+    case Operation::ModifyInstance:
+    case Operation::DeleteInstance:
+      break;
+    case Operation::EnumerateInstanceNames:
+      w.start("IRETURNVALUE");
+      for (const CIMObjectPath& p : r.paths) writeInstanceName(w, p);
+      w.close("IRETURNVALUE");
+      break;
+    case Operation::EnumerateInstances:
+      w.start("IRETURNVALUE");
+      for (const CIMInstance& i : r.instances) writeNamedInstance(w, i);
+      w.close("IRETURNVALUE");
+      break;
+  }
+}
+
+}  // namespace
+
+std::string encodeRequest(const OperationRequest& request) {
+  std::string out;
+  out.reserve(1024);
+  XmlWriter w(out);
+  openEnvelope(w, request.messageId, "SIMPLEREQ");
+  w.open("IMETHODCALL");
+  w.attribute("NAME", operationName(request.op));
+  w.endStartTag();
+  writeLocalNamespacePath(w, request.nameSpace);
+  writeParameters(w, request);
+  w.close("IMETHODCALL");
+  closeEnvelope(w, "SIMPLEREQ");
+  return out;
+}
+
+std::string encodeResponse(const OperationResponse& response) {
+  std::string out;
+  out.reserve(1024);
+  XmlWriter w(out);
+  openEnvelope(w, response.messageId, "SIMPLERSP");
+  w.open("IMETHODRESPONSE");
+  w.attribute("NAME", operationName(response.op));
+  w.endStartTag();
+  if (response.isError) {
+    w.open("ERROR");
+    w.attribute("CODE", std::to_string(response.errorCode));
+    if (!response.errorDescription.empty()) {
+      w.attribute("DESCRIPTION", response.errorDescription.toStdString());
+    }
+    w.endEmpty();
+  } else {
+    writeReturnValue(w, response);
+  }
+  w.close("IMETHODRESPONSE");
+  closeEnvelope(w, "SIMPLERSP");
+  return out;
+}
+
+}  // namespace xml
+}  // namespace cim

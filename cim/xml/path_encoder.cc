@@ -1,0 +1,125 @@
+#include "xml/path_encoder.h"
+
+#include <string>
+#include <string_view>
+
+#include "xml/CIMXMLCodec.h"
+#include "xml/value_encoder.h"
+
+namespace cim {
+namespace xml {
+
+namespace {
+
+// The VALUETYPE of a key of `type`, and whether TYPE must be given too for
+// the value to come back with the same type.
+struct KeyValueForm {
+  const char* valueType;
+  bool withType;
+};
+
+KeyValueForm keyValueForm(const CIMValue& value) {
+  switch (value.getType()) {
+    case CIMDataType::STRING: return {"string", false};
+    case CIMDataType::BOOLEAN: return {"boolean", false};
+    case CIMDataType::CHAR16:
+    case CIMDataType::DATETIME: return {"string", true};
+    default: return {"numeric", !value.isUntypedNumeric()};
+  }
+}
+
+void writeKeyBinding(XmlWriter& w, const CIMObjectPath& path, const CIMProperty& key) {
+  const CIMValue& value = key.getValue();
+  const CIMDataType::Type type = value.getType();
+  auto refuse = [&](const char* why) {
+    throw CIMXMLEncodeException("key " + key.getName().toString().toStdString() + " of " +
+                                path.getClassName().toStdString() + " " + why);
+  };
+  if (value.isNull()) refuse("has no value");
+  if (value.isArray()) refuse("holds an array, which cannot be a key");
+  if (type == CIMDataType::EMBEDDEDINSTANCE) refuse("holds an embedded instance");
+
+  w.open("KEYBINDING");
+  w.attribute("NAME", key.getName().toString().toStdString());
+  w.endStartTag();
+  if (type == CIMDataType::REFERENCE) {
+    writeValueReference(w, value.toCIMObjectPath());
+  } else {
+    const KeyValueForm form = keyValueForm(value);
+    w.open("KEYVALUE");
+    w.attribute("VALUETYPE", form.valueType);
+    if (form.withType) w.attribute("TYPE", CIMDataType::typeName(type).toStdString());
+    w.endStartTag();
+    try {
+      writeScalarText(w, value);
+    } catch (const CIMXMLEncodeException& e) {
+      refuse(e.what());
+    }
+    w.close("KEYVALUE");
+  }
+  w.close("KEYBINDING");
+}
+
+}  // namespace
+
+void writeLocalNamespacePath(XmlWriter& w, const String& nameSpace) {
+  const std::string& ns = nameSpace.toStdString();
+  w.start("LOCALNAMESPACEPATH");
+  bool any = false;
+  std::size_t begin = 0;
+  while (begin <= ns.size()) {
+    std::size_t end = ns.find('/', begin);
+    if (end == std::string::npos) end = ns.size();
+    if (end > begin) {
+      w.open("NAMESPACE");
+      w.attribute("NAME", std::string_view(ns).substr(begin, end - begin));
+      w.endEmpty();
+      any = true;
+    }
+    begin = end + 1;
+  }
+  if (!any) throw CIMXMLEncodeException("the namespace \"" + ns + "\" has no name in it");
+  w.close("LOCALNAMESPACEPATH");
+}
+
+void writeInstanceName(XmlWriter& w, const CIMObjectPath& path) {
+  if (path.isNull()) throw CIMXMLEncodeException("an instance path is null");
+  if (path.getClassName().empty()) {
+    throw CIMXMLEncodeException("the instance path " + path.toString().toStdString() +
+                                " has no class name");
+  }
+  w.open("INSTANCENAME");
+  w.attribute("CLASSNAME", path.getClassName().toStdString());
+  w.endStartTag();
+  for (const CIMProperty& key : path.getKeys()) writeKeyBinding(w, path, key);
+  w.close("INSTANCENAME");
+}
+
+void writeValueReference(XmlWriter& w, const CIMObjectPath& ref) {
+  if (ref.isNull()) throw CIMXMLEncodeException("a reference is null");
+  w.start("VALUE.REFERENCE");
+  if (!ref.getHost().empty()) {
+    if (ref.getNameSpace().empty()) {
+      throw CIMXMLEncodeException("the reference " + ref.toString().toStdString() +
+                                  " names a host but no namespace");
+    }
+    w.start("INSTANCEPATH");
+    w.start("NAMESPACEPATH");
+    w.textElement("HOST", ref.getHost().toStdString());
+    writeLocalNamespacePath(w, ref.getNameSpace());
+    w.close("NAMESPACEPATH");
+    writeInstanceName(w, ref);
+    w.close("INSTANCEPATH");
+  } else if (!ref.getNameSpace().empty()) {
+    w.start("LOCALINSTANCEPATH");
+    writeLocalNamespacePath(w, ref.getNameSpace());
+    writeInstanceName(w, ref);
+    w.close("LOCALINSTANCEPATH");
+  } else {
+    writeInstanceName(w, ref);
+  }
+  w.close("VALUE.REFERENCE");
+}
+
+}  // namespace xml
+}  // namespace cim

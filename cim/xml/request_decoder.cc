@@ -1,0 +1,139 @@
+// decodeRequest: an IMETHODCALL of one of the six instance operations.
+
+#include <cstring>
+#include <string>
+
+#include "xml/CIMXMLCodec.h"
+#include "xml/document.h"
+#include "xml/envelope.h"
+#include "xml/instance_decoder.h"
+#include "xml/limits.h"
+#include "xml/path_decoder.h"
+#include "xml/value_decoder.h"
+
+namespace cim {
+namespace xml {
+
+namespace {
+
+bool named(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
+
+// The parameters of one call, filled in as IPARAMVALUEs arrive in any order.
+class RequestReader {
+ public:
+  RequestReader(OperationRequest& r, const DecodeContext& ctx) : m_r(r), m_ctx(ctx) {
+    // DSP0200 defaults for parameters a request leaves out.
+    m_r.localOnly = r.op == Operation::GetInstance || r.op == Operation::EnumerateInstances;
+    m_r.includeQualifiers = r.op == Operation::ModifyInstance;
+    m_r.includeClassOrigin = false;
+    m_r.deepInheritance = true;
+    m_r.hasPropertyList = false;
+  }
+
+  void read(pugi::xml_node param) {
+    const std::string_view name = m_ctx.requireAttribute(param, "NAME");
+    const pugi::xml_node content = m_ctx.optionalChildElement(param);
+    const Operation op = m_r.op;
+    const bool isGet = op == Operation::GetInstance;
+    const bool isEnum = op == Operation::EnumerateInstances;
+    if (is(name, "NewInstance") && op == Operation::CreateInstance) {
+      m_r.instance = decodeInstance(required(param, content), m_ctx);
+      m_seenMain = true;
+    } else if (is(name, "InstanceName") && (isGet || op == Operation::DeleteInstance)) {
+      m_r.path = decodeInstanceName(required(param, content), m_ctx);
+      m_seenMain = true;
+    } else if (is(name, "ModifiedInstance") && op == Operation::ModifyInstance) {
+      m_r.instance = decodeNamedInstance(required(param, content), m_ctx);
+      m_seenMain = true;
+    } else if (is(name, "ClassName") && (isEnum || op == Operation::EnumerateInstanceNames)) {
+      const pugi::xml_node className = required(param, content);
+      m_ctx.expect(className, "CLASSNAME");
+      const std::string_view cn = m_ctx.requireAttribute(className, "NAME");
+      m_r.className = CIMName(String(cn.data(), cn.size()));
+      m_seenMain = true;
+    } else if (is(name, "LocalOnly") && (isGet || isEnum)) {
+      flag(content, m_r.localOnly);
+    } else if (is(name, "IncludeQualifiers") && (isGet || isEnum || op == Operation::ModifyInstance)) {
+      flag(content, m_r.includeQualifiers);
+    } else if (is(name, "IncludeClassOrigin") && (isGet || isEnum)) {
+      flag(content, m_r.includeClassOrigin);
+    } else if (is(name, "DeepInheritance") && isEnum) {
+      flag(content, m_r.deepInheritance);
+    } else if (is(name, "PropertyList") && (isGet || isEnum || op == Operation::ModifyInstance)) {
+      propertyList(content);
+    } else {
+      m_ctx.fail(param, "unknown parameter " + quoted(name) + " of " + operationName(op));
+    }
+  }
+
+  void finish(pugi::xml_node call) const {
+    if (!m_seenMain) {
+      m_ctx.fail(call, std::string("the required parameter of ") + operationName(m_r.op) +
+                           " is missing");
+    }
+  }
+
+ private:
+  static bool is(std::string_view name, const char* expected) {
+    return String(name.data(), name.size()).equalsIgnoreCase(expected);
+  }
+
+  pugi::xml_node required(pugi::xml_node param, pugi::xml_node content) const {
+    if (!content) m_ctx.fail(param, "the parameter has no value");
+    return content;
+  }
+
+  // An absent value (a NULL parameter) keeps the default.
+  void flag(pugi::xml_node content, bool& out) const {
+    if (!content) return;
+    out = decodeValue(content, CIMDataType::BOOLEAN, Embedding::kNone, m_ctx).toBool();
+  }
+
+  void propertyList(pugi::xml_node content) {
+    if (!content) return;
+    m_r.propertyList =
+        decodeValueArray(content, CIMDataType::STRING, Embedding::kNone, m_ctx).toStringArray();
+    m_r.hasPropertyList = true;
+  }
+
+  OperationRequest& m_r;
+  const DecodeContext& m_ctx;
+  bool m_seenMain = false;
+};
+
+}  // namespace
+
+OperationRequest decodeRequest(const std::string& body, const DecodeLimits& limits) {
+  checkBodySize(body.size(), limits);
+  const DecodeContext ctx(limits, String());
+  const Document document(body, ctx);
+  OperationRequest request;
+  const pugi::xml_node call =
+      decodeEnvelope(document.root(), "SIMPLEREQ", "IMETHODCALL", ctx, request.messageId);
+  const std::string_view method = ctx.requireAttribute(call, "NAME");
+  try {
+    request.op = operationFromName(std::string(method));
+  } catch (const CIMXMLParseException&) {
+    ctx.fail(call, "unsupported intrinsic method " + quoted(method));
+  }
+
+  bool seenNamespace = false;
+  RequestReader reader(request, ctx);
+  ctx.forEachChildElement(call, [&](pugi::xml_node c) {
+    if (!seenNamespace) {
+      ctx.expect(c, "LOCALNAMESPACEPATH");
+      request.nameSpace = decodeLocalNamespacePath(c, ctx);
+      seenNamespace = true;
+    } else if (named(c, "IPARAMVALUE")) {
+      reader.read(c);
+    } else {
+      ctx.fail(c, std::string("unexpected element ") + c.name() + " in IMETHODCALL");
+    }
+  });
+  if (!seenNamespace) ctx.fail(call, "IMETHODCALL lacks LOCALNAMESPACEPATH");
+  reader.finish(call);
+  return request;
+}
+
+}  // namespace xml
+}  // namespace cim

@@ -1,0 +1,22 @@
+#ifndef VELA_CIM_XML_UTF8_H
+#define VELA_CIM_XML_UTF8_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cim {
+namespace xml {
+
+// Appends the UTF-8 form of `codePoint`. Requires: codePoint <= 0x10FFFF and
+// not a surrogate.
+void appendUtf8(std::string& out, std::uint32_t codePoint);
+
+// The code point of `text` when it is exactly one well-formed UTF-8 character;
+// otherwise false.
+bool decodeSingleUtf8(std::string_view text, std::uint32_t& codePoint);
+
+}  // namespace xml
+}  // namespace cim
+
+#endif
