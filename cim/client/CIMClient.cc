@@ -1,6 +1,6 @@
 #include "vela/cim/CIMClient.h"
 
-#include "HttpHandleFactory.h"
+#include "http/HttpHandle.h"
 #include "URLText.h"
 #include "vela/cim/EmbeddedHandle.h"
 

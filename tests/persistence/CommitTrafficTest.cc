@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -417,4 +418,43 @@ TEST(CommitTrafficTest, AMemberWhoseAssociationFailedIsCompletedByTheNextCommit)
                     "enum System", "create Action", "create ActionAssoc"},
                    reloadTraffic({true}, {true})));
   EXPECT_EQ(rule.m_conditions.size(), 1u);
+}
+
+TEST(CommitTrafficTest, AMissingRulePathStopsTheCommitBeforeAnyRequest) {
+  struct Case { const char* what; std::function<void(PolicyRule&)> stage; };
+  const Case cases[] = {
+      {"delete", [](PolicyRule& r) { r.DeleteRule(); }},
+      {"modify", [](PolicyRule& r) { r.SetEnabled(8); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PolicyStore store;
+    CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a"}, {});
+    PolicyRule rule("web", path, &store.direct());
+    c.stage(rule);
+    rule.m_rulePath.setNull();
+    EXPECT_FALSE(rule.CommitRuleObject(&store.client()));
+    EXPECT_TRUE(store.traffic().empty());
+    EXPECT_FALSE(rule.CommitRuleObject(nullptr));
+  }
+}
+
+TEST(CommitTrafficTest, AMemberThatCannotCommitStopsTheWalkThere) {
+  PolicyStore store;
+  CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a", "b", "c"}, {"x"});
+  PolicyRule rule("web", path, &store.direct());
+  rule.ModifyConditionTargetValue("a", "2");
+  rule.ModifyConditionTargetValue("b", "2");
+  rule.ModifyConditionTargetValue("c", "2");
+  rule.ModifyAction("x", Bool(false));
+  rule.m_conditions.at("b")->m_conditionPath.setNull();  // b's modify has no target
+
+  EXPECT_FALSE(rule.CommitRuleObject(&store.client()));
+  // a is written; b fails without a request; c, the action and the reload
+  // never happen.
+  EXPECT_EQ(store.traffic(), (Lines{"get Condition", "modify Condition"}));
+  EXPECT_FALSE(rule.m_conditions.at("a")->m_isModified);
+  EXPECT_TRUE(rule.m_conditions.at("b")->m_isModified);
+  EXPECT_TRUE(rule.m_conditions.at("c")->m_isModified);
+  EXPECT_TRUE(rule.m_actions.at("x")->m_isModified);
 }

@@ -84,20 +84,38 @@ std::string settledState(PolicyRule& rule, CIMClient& client) {
   return ruleState(fresh);
 }
 
+// What one fault-free commit of the scenario does: its number of calls, the
+// repository it leaves, and the rule's state, which is also what a fresh
+// load shows.
+struct Outcome {
+  std::size_t calls = 0;
+  std::vector<std::string> contents;
+  std::string state;
+};
+
+Outcome faultFreeCommit(const Scenario& scenario) {
+  PolicyStore store;
+  std::unique_ptr<PolicyRule> rule = scenario.prepare(store.direct(), store.client());
+  store.recorder().clearCalls();
+  Outcome outcome;
+  EXPECT_TRUE(rule->CommitRuleObject(&store.client()));
+  outcome.calls = store.recorder().calls().size();
+  outcome.contents = store.contents();
+  outcome.state = ruleState(*rule);
+  EXPECT_EQ(outcome.state, settledState(*rule, store.client()));
+  return outcome;
+}
+
 }  // namespace
 
 TEST(FaultTest, EveryCallOfACommitCanFailAndTheNextCommitConverges) {
   for (const Scenario& scenario : kScenarios) {
     SCOPED_TRACE(scenario.name);
 
-    PolicyStore reference;
-    std::unique_ptr<PolicyRule> expected = scenario.prepare(reference.direct(), reference.client());
-    reference.recorder().clearCalls();
-    ASSERT_TRUE(expected->CommitRuleObject(&reference.client()));
-    const std::size_t calls = reference.recorder().calls().size();
-    const std::vector<std::string> expectedContents = reference.contents();
-    const std::string expectedState = ruleState(*expected);
-    EXPECT_EQ(expectedState, settledState(*expected, reference.client()));
+    const Outcome expected = faultFreeCommit(scenario);
+    const std::size_t calls = expected.calls;
+    const std::vector<std::string>& expectedContents = expected.contents;
+    const std::string& expectedState = expected.state;
 
     for (std::size_t k = 1; k <= calls; ++k) {
       SCOPED_TRACE("failing call " + std::to_string(k) + " of " + std::to_string(calls));
@@ -147,13 +165,10 @@ TEST(FaultTest, ALostReplyAtEveryCallConvergesOnTheNextCommit) {
   for (const Scenario& scenario : kScenarios) {
     SCOPED_TRACE(scenario.name);
 
-    PolicyStore reference;
-    std::unique_ptr<PolicyRule> expected = scenario.prepare(reference.direct(), reference.client());
-    reference.recorder().clearCalls();
-    ASSERT_TRUE(expected->CommitRuleObject(&reference.client()));
-    const std::size_t calls = reference.recorder().calls().size();
-    const std::vector<std::string> expectedContents = reference.contents();
-    const std::string expectedState = ruleState(*expected);
+    const Outcome expected = faultFreeCommit(scenario);
+    const std::size_t calls = expected.calls;
+    const std::vector<std::string>& expectedContents = expected.contents;
+    const std::string& expectedState = expected.state;
 
     for (std::size_t k = 1; k <= calls; ++k) {
       SCOPED_TRACE("reply lost for call " + std::to_string(k) + " of " + std::to_string(calls));

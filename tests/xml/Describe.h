@@ -1,0 +1,25 @@
+#ifndef VELA_TESTS_XML_DESCRIBE_H
+#define VELA_TESTS_XML_DESCRIBE_H
+
+#include <string>
+
+#include <vela/cim/CIMInstance.h>
+#include <vela/cim/CIMObjectPath.h>
+#include <vela/cim/CIMValue.h>
+
+namespace xml_test {
+
+// Exact, readable renderings for comparisons where == is too lenient (path
+// equality ignores key order, host, and an empty namespace) or says too
+// little on failure. Everything that the wire carries shows:
+//   path      //host/ns:Class{Key=string:"v";Ref=reference:(/ns:C{...})}  keys in order
+//   instance  Class{Name=uint16:5;Other=string:NULL} (path ...)            properties in order
+//   value     type[]:elements, strings quoted, reals in shortest text,
+//             untyped numeric keys as "numeric:5"
+std::string describe(const cim::CIMObjectPath& path);
+std::string describe(const cim::CIMInstance& instance);
+std::string describe(const cim::CIMValue& value);
+
+}  // namespace xml_test
+
+#endif
