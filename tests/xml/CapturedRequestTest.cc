@@ -26,34 +26,6 @@ using cim::xml::OperationRequest;
 // What our objects do not model: the server marked a property it added.
 const std::set<std::string> kUnmodelled = {"PROPAGATED"};
 
-std::string describe(const OperationRequest& r) {
-  std::string out = std::string(cim::xml::operationName(r.op)) + " id=" + r.messageId +
-                    " ns=" + r.nameSpace.toStdString();
-  switch (r.op) {
-    case Operation::CreateInstance: return out + " " + xml_test::describe(r.instance);
-    case Operation::ModifyInstance:
-      out += " " + xml_test::describe(r.instance) + " iq=" + std::to_string(r.includeQualifiers);
-      break;
-    case Operation::GetInstance:
-      out += " " + xml_test::describe(r.path) + " lo=" + std::to_string(r.localOnly) +
-             " iq=" + std::to_string(r.includeQualifiers) +
-             " ico=" + std::to_string(r.includeClassOrigin);
-      break;
-    case Operation::DeleteInstance: return out + " " + xml_test::describe(r.path);
-    case Operation::EnumerateInstanceNames: return out + " " + r.className.toString().toStdString();
-    case Operation::EnumerateInstances:
-      out += " " + r.className.toString().toStdString() +
-             " deep=" + std::to_string(r.deepInheritance) + " lo=" + std::to_string(r.localOnly) +
-             " iq=" + std::to_string(r.includeQualifiers) +
-             " ico=" + std::to_string(r.includeClassOrigin);
-      break;
-  }
-  out += " pl=";
-  if (!r.hasPropertyList) return out + "none";
-  for (const String& p : r.propertyList) out += p.toStdString() + ",";
-  return out;
-}
-
 OperationRequest call(Operation op, const char* id) {
   OperationRequest r;
   r.op = op;

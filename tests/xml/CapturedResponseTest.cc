@@ -223,30 +223,6 @@ const std::vector<CapturedResponse>& capturedResponses() {
   return cases;
 }
 
-std::vector<std::string> describeAll(const CIMObjectPathArray& paths) {
-  std::vector<std::string> out;
-  for (const CIMObjectPath& p : paths) out.push_back(describe(p));
-  return out;
-}
-
-std::vector<std::string> describeAll(const CIMInstanceArray& instances) {
-  std::vector<std::string> out;
-  for (const CIMInstance& i : instances) out.push_back(describe(i));
-  return out;
-}
-
-void expectSameResponse(const OperationResponse& expected, const OperationResponse& actual) {
-  EXPECT_EQ(actual.op, expected.op);
-  EXPECT_EQ(actual.messageId, expected.messageId);
-  EXPECT_EQ(actual.isError, expected.isError);
-  EXPECT_EQ(actual.errorCode, expected.errorCode);
-  EXPECT_EQ(actual.errorDescription.toStdString(), expected.errorDescription.toStdString());
-  EXPECT_EQ(describe(actual.path), describe(expected.path));
-  EXPECT_EQ(describe(actual.instance), describe(expected.instance));
-  EXPECT_EQ(describeAll(actual.paths), describeAll(expected.paths));
-  EXPECT_EQ(describeAll(actual.instances), describeAll(expected.instances));
-}
-
 TEST(CapturedResponseTest, EveryResponseDecodesToTheObjectsItHolds) {
   SKIP_WITHOUT_CAPTURED();
   for (const CapturedResponse& c : capturedResponses()) {
@@ -254,7 +230,8 @@ TEST(CapturedResponseTest, EveryResponseDecodesToTheObjectsItHolds) {
     const OperationResponse expected = c.expected();
     const std::string body = readCaptured(std::string(c.stem) + ".response.xml");
     ASSERT_FALSE(body.empty());
-    expectSameResponse(expected, cim::xml::decodeResponse(expected.op, body, String(kNs)));
+    EXPECT_EQ(describe(cim::xml::decodeResponse(expected.op, body, String(kNs))),
+              describe(expected));
   }
 }
 

@@ -106,4 +106,57 @@ std::string describe(const CIMInstance& inst) {
   return out;
 }
 
+std::string describe(const xml::OperationRequest& r) {
+  using xml::Operation;
+  std::string out = std::string(xml::operationName(r.op)) + " id=" + r.messageId +
+                    " ns=" + r.nameSpace.toStdString() + " ";
+  auto flag = [](const char* name, bool v) { return std::string(" ") + name + "=" + (v ? "1" : "0"); };
+  auto propertyList = [&r] {
+    std::string pl = " pl=";
+    if (!r.hasPropertyList) return pl + "none";
+    pl += "[";
+    for (std::size_t i = 0; i < r.propertyList.size(); ++i) {
+      pl += (i ? "," : "") + r.propertyList[i].toStdString();
+    }
+    return pl + "]";
+  };
+  switch (r.op) {
+    case Operation::CreateInstance: return out + describe(r.instance);
+    case Operation::GetInstance:
+      return out + describe(r.path) + flag("lo", r.localOnly) + flag("iq", r.includeQualifiers) +
+             flag("ico", r.includeClassOrigin) + propertyList();
+    case Operation::ModifyInstance:
+      return out + describe(r.instance) + flag("iq", r.includeQualifiers) + propertyList();
+    case Operation::DeleteInstance: return out + describe(r.path);
+    case Operation::EnumerateInstanceNames: return out + r.className.toString().toStdString();
+    case Operation::EnumerateInstances:
+      return out + r.className.toString().toStdString() + flag("deep", r.deepInheritance) +
+             flag("lo", r.localOnly) + flag("iq", r.includeQualifiers) +
+             flag("ico", r.includeClassOrigin) + propertyList();
+  }
+  return out;
+}
+
+std::string describe(const xml::OperationResponse& r) {
+  using xml::Operation;
+  std::string out = std::string(xml::operationName(r.op)) + " id=" + r.messageId;
+  if (r.isError) {
+    return out + " error " + std::to_string(r.errorCode) + " \"" +
+           r.errorDescription.toStdString() + "\"";
+  }
+  switch (r.op) {
+    case Operation::CreateInstance: return out + " returns " + describe(r.path);
+    case Operation::GetInstance: return out + " returns " + describe(r.instance);
+    case Operation::ModifyInstance:
+    case Operation::DeleteInstance: return out + " done";
+    case Operation::EnumerateInstanceNames:
+      for (const CIMObjectPath& p : r.paths) out += "\n  " + describe(p);
+      return out;
+    case Operation::EnumerateInstances:
+      for (const CIMInstance& i : r.instances) out += "\n  " + describe(i);
+      return out;
+  }
+  return out;
+}
+
 }  // namespace xml_test
