@@ -93,8 +93,8 @@ struct Outcome {
   std::string state;
 };
 
-Outcome faultFreeCommit(const Scenario& scenario) {
-  PolicyStore store;
+Outcome faultFreeCommit(const Scenario& scenario, persistence_test::Backend backend) {
+  PolicyStore store(backend);
   std::unique_ptr<PolicyRule> rule = scenario.prepare(store.direct(), store.client());
   store.recorder().clearCalls();
   Outcome outcome;
@@ -108,18 +108,24 @@ Outcome faultFreeCommit(const Scenario& scenario) {
 
 }  // namespace
 
-TEST(FaultTest, EveryCallOfACommitCanFailAndTheNextCommitConverges) {
+class FaultTest : public ::testing::TestWithParam<persistence_test::Backend> {};
+INSTANTIATE_TEST_SUITE_P(Backends, FaultTest,
+                         ::testing::Values(persistence_test::Backend::Embedded,
+                                           persistence_test::Backend::Http),
+                         persistence_test::backendName);
+
+TEST_P(FaultTest, EveryCallOfACommitCanFailAndTheNextCommitConverges) {
   for (const Scenario& scenario : kScenarios) {
     SCOPED_TRACE(scenario.name);
 
-    const Outcome expected = faultFreeCommit(scenario);
+    const Outcome expected = faultFreeCommit(scenario, GetParam());
     const std::size_t calls = expected.calls;
     const std::vector<std::string>& expectedContents = expected.contents;
     const std::string& expectedState = expected.state;
 
     for (std::size_t k = 1; k <= calls; ++k) {
       SCOPED_TRACE("failing call " + std::to_string(k) + " of " + std::to_string(calls));
-      PolicyStore store;
+      PolicyStore store(GetParam());
       std::unique_ptr<PolicyRule> rule = scenario.prepare(store.direct(), store.client());
       std::string beforeFailedCall;
       store.recorder().failAt(store.recorder().callCount() + k, [&] {
@@ -137,8 +143,8 @@ TEST(FaultTest, EveryCallOfACommitCanFailAndTheNextCommitConverges) {
   }
 }
 
-TEST(FaultTest, ACIMErrorOfAMemberCreateLeavesTheMemberNew) {
-  PolicyStore store;
+TEST_P(FaultTest, ACIMErrorOfAMemberCreateLeavesTheMemberNew) {
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a"}, {});
   // The condition instance exists already: the create is refused.
   PolicyRule rule("web", path, &store.client());
@@ -157,7 +163,7 @@ TEST(FaultTest, ACIMErrorOfAMemberCreateLeavesTheMemberNew) {
   EXPECT_FALSE(rule.m_conditions.at("b")->m_conditionPath);
 }
 
-TEST(FaultTest, ALostReplyAtEveryCallConvergesOnTheNextCommit) {
+TEST_P(FaultTest, ALostReplyAtEveryCallConvergesOnTheNextCommit) {
   // The server applied the call but its answer never arrived. The retry
   // meets what that call did: a create already made (CIM_ERR_ALREADY_EXISTS,
   // whose instance is found and adopted), a delete already done
@@ -165,14 +171,14 @@ TEST(FaultTest, ALostReplyAtEveryCallConvergesOnTheNextCommit) {
   for (const Scenario& scenario : kScenarios) {
     SCOPED_TRACE(scenario.name);
 
-    const Outcome expected = faultFreeCommit(scenario);
+    const Outcome expected = faultFreeCommit(scenario, GetParam());
     const std::size_t calls = expected.calls;
     const std::vector<std::string>& expectedContents = expected.contents;
     const std::string& expectedState = expected.state;
 
     for (std::size_t k = 1; k <= calls; ++k) {
       SCOPED_TRACE("reply lost for call " + std::to_string(k) + " of " + std::to_string(calls));
-      PolicyStore store;
+      PolicyStore store(GetParam());
       std::unique_ptr<PolicyRule> rule = scenario.prepare(store.direct(), store.client());
       store.recorder().failAt(
           store.recorder().callCount() + k,
@@ -188,10 +194,10 @@ TEST(FaultTest, ALostReplyAtEveryCallConvergesOnTheNextCommit) {
   }
 }
 
-TEST(FaultTest, AnExistingInstanceIsNotAdoptedWithoutALostReply) {
+TEST_P(FaultTest, AnExistingInstanceIsNotAdoptedWithoutALostReply) {
   // A create refused outright (no earlier attempt of it was lost) is the
   // caller's error: a rule of that name exists already.
-  PolicyStore store;
+  PolicyStore store(GetParam());
   storeRule(store.direct(), "web", "load", {"a"}, {});
   PolicyRule rule("web");
   rule.SetName("load", false);
