@@ -53,8 +53,9 @@ TEST(CIMClientTest, EachURLFormOpensItsHandle) {
   const std::string file = dir + "/r.db";
 
   EXPECT_NE(dynamic_cast<EmbeddedHandle*>(&CIMClient("memory:", "root/a").getHandle()), nullptr);
-  EXPECT_NE(dynamic_cast<EmbeddedHandle*>(&CIMClient(String("sqlite:" + file), "root/a").getHandle()),
-            nullptr);
+  EXPECT_NE(
+      dynamic_cast<EmbeddedHandle*>(&CIMClient(String("sqlite:" + file), "root/a").getHandle()),
+      nullptr);
   EXPECT_TRUE(std::filesystem::exists(file));
   // http:// and https:// go to the CIM-XML transport, which may refuse
   // (TransportException) but never finds the URL malformed.
@@ -108,7 +109,8 @@ class CannedHandle : public CIMClientHandle {
   void deleteInstance(const String&, const CIMObjectPath&) override {}
   void enumInstanceNames(const String&, const CIMName& className,
                          CIMObjectPathResultHandlerIFC& result) override {
-    for (const char* id : {"c", "a", "b"}) result.handle(CIMObjectPath(className).addKey("Id", CIMValue(id)));
+    for (const char* id : {"c", "a", "b"})
+      result.handle(CIMObjectPath(className).addKey("Id", CIMValue(id)));
   }
   void enumInstances(const String&, const CIMName& className, CIMInstanceResultHandlerIFC& result,
                      EDeepFlag, ELocalOnlyFlag, EIncludeQualifiersFlag, EIncludeClassOriginFlag,

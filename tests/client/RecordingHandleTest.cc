@@ -87,13 +87,14 @@ TEST_F(RecordingHandleTest, RecordsEveryArgumentOfEachOperation) {
 
   std::vector<std::string> lines;
   for (const RecordedCall& c : calls) lines.push_back(c.describe());
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "createInstance root/rec X_Item{Id=\"a\",Size=1}",
-                       "getInstance /root/rec:X_Item.Id=\"a\" lo=0 iq=0 ico=0 pl=none",
-                       "modifyInstance /root/rec:X_Item.Id=\"a\" X_Item{Id=\"a\",Size=2} iq=1 pl=[Size]",
-                       "enumInstances root/rec X_Item deep=0 lo=0 iq=0 ico=0 pl=none",
-                       "deleteInstance /root/rec:X_Item.Id=\"a\"",
-                   }));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "createInstance root/rec X_Item{Id=\"a\",Size=1}",
+                "getInstance /root/rec:X_Item.Id=\"a\" lo=0 iq=0 ico=0 pl=none",
+                "modifyInstance /root/rec:X_Item.Id=\"a\" X_Item{Id=\"a\",Size=2} iq=1 pl=[Size]",
+                "enumInstances root/rec X_Item deep=0 lo=0 iq=0 ico=0 pl=none",
+                "deleteInstance /root/rec:X_Item.Id=\"a\"",
+            }));
 }
 
 TEST_F(RecordingHandleTest, DescribeShowsEveryByteOfAStringValue) {
@@ -114,16 +115,25 @@ struct FailCase {
   std::vector<std::string> done;
 };
 
-const std::vector<std::string> kBefore = {"/root/rec:X_Item.Id=\"a\" => Id:string=\"a\" Size:uint16=1"};
+const std::vector<std::string> kBefore = {
+    "/root/rec:X_Item.Id=\"a\" => Id:string=\"a\" Size:uint16=1"};
 
 std::vector<FailCase> failCases() {
-  auto create = [](CIMClient& c) { c.createInstance(CIMInstance("X_Item").setProperty("Id", CIMValue("b"))); };
-  auto modify = [](CIMClient& c) {
-    c.modifyInstance(CIMInstance("X_Item").setProperty("Id", CIMValue("a")).setProperty("Size", CIMValue(UInt16(7))));
+  auto create = [](CIMClient& c) {
+    c.createInstance(CIMInstance("X_Item").setProperty("Id", CIMValue("b")));
   };
-  auto remove = [](CIMClient& c) { c.deleteInstance(CIMObjectPath("X_Item").addKey("Id", CIMValue("a"))); };
-  const std::vector<std::string> created = {kBefore[0], "/root/rec:X_Item.Id=\"b\" => Id:string=\"b\""};
-  const std::vector<std::string> modified = {"/root/rec:X_Item.Id=\"a\" => Id:string=\"a\" Size:uint16=7"};
+  auto modify = [](CIMClient& c) {
+    c.modifyInstance(CIMInstance("X_Item")
+                         .setProperty("Id", CIMValue("a"))
+                         .setProperty("Size", CIMValue(UInt16(7))));
+  };
+  auto remove = [](CIMClient& c) {
+    c.deleteInstance(CIMObjectPath("X_Item").addKey("Id", CIMValue("a")));
+  };
+  const std::vector<std::string> created = {kBefore[0],
+                                            "/root/rec:X_Item.Id=\"b\" => Id:string=\"b\""};
+  const std::vector<std::string> modified = {
+      "/root/rec:X_Item.Id=\"a\" => Id:string=\"a\" Size:uint16=7"};
   return {
       {"create, before forwarding", false, create, created},
       {"create, after forwarding (a lost reply)", true, create, created},
@@ -140,7 +150,8 @@ TEST_F(RecordingHandleTest, TheNumberedCallFailsBeforeOrAfterTheInnerHandleDoesI
     SetUp();  // a fresh repository and recorder for each case
     m_client->createInstance(item("a", 1));
     m_client->getInstance(pathOf("a"));
-    m_recorder->failAt(3, [] { throw CIMException(CIM_ERR_FAILED, "injected"); }, c.afterForwarding);
+    m_recorder->failAt(
+        3, [] { throw CIMException(CIM_ERR_FAILED, "injected"); }, c.afterForwarding);
     try {
       c.third(*m_client);
       ADD_FAILURE() << "no failure";
@@ -159,7 +170,8 @@ TEST_F(RecordingHandleTest, ALostEnumerationReplyDeliversNothing) {
     int n = 0;
     void doHandle(const CIMInstance&) override { ++n; }
   } count;
-  m_recorder->failAt(2, [] { throw TransportException(TransportException::CONNECTION, "reset"); }, true);
+  m_recorder->failAt(
+      2, [] { throw TransportException(TransportException::CONNECTION, "reset"); }, true);
   EXPECT_THROW(m_client->enumInstances("X_Item", count), TransportException);
   EXPECT_EQ(count.n, 0);
   m_client->enumInstances("X_Item", count);
@@ -174,9 +186,9 @@ TEST_F(RecordingHandleTest, CallsAreNumberedOverTheHandlesLife) {
   EXPECT_TRUE(m_recorder->calls().empty());
 
   m_recorder->failAt(m_recorder->callCount() + 2, [] { throw CIMException(CIM_ERR_FAILED, "x"); });
-  EXPECT_NO_THROW(m_client->getInstance(pathOf("a")));  // call 3
+  EXPECT_NO_THROW(m_client->getInstance(pathOf("a")));             // call 3
   EXPECT_THROW(m_client->getInstance(pathOf("a")), CIMException);  // call 4
-  EXPECT_NO_THROW(m_client->getInstance(pathOf("a")));  // call 5
+  EXPECT_NO_THROW(m_client->getInstance(pathOf("a")));             // call 5
   EXPECT_EQ(m_recorder->callCount(), 5u);
 
   m_recorder->failAt(6, [] { throw CIMException(CIM_ERR_FAILED, "x"); });

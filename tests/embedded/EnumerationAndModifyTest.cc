@@ -12,19 +12,22 @@ using namespace cim;
 
 std::vector<std::string> names(CIMInstanceEnumeration e) {
   std::vector<std::string> out;
-  while (e.hasMoreElements()) out.push_back(e.nextElement().getPropertyValue("Name").toString().toStdString());
+  while (e.hasMoreElements())
+    out.push_back(e.nextElement().getPropertyValue("Name").toString().toStdString());
   return out;
 }
 
 std::vector<std::string> names(CIMObjectPathEnumeration e) {
   std::vector<std::string> out;
-  while (e.hasMoreElements()) out.push_back(e.nextElement().getKeyValue("Name").toString().toStdString());
+  while (e.hasMoreElements())
+    out.push_back(e.nextElement().getKeyValue("Name").toString().toStdString());
   return out;
 }
 
 std::vector<std::string> propertyNames(const CIMInstance& i) {
   std::vector<std::string> out;
-  for (const CIMProperty& p : i.getProperties()) out.push_back(p.getName().toString().toStdString());
+  for (const CIMProperty& p : i.getProperties())
+    out.push_back(p.getName().toString().toStdString());
   return out;
 }
 
@@ -62,10 +65,12 @@ TEST_P(EnumerationTest, ShallowGivesOnlyTheClassItself) {
 
 TEST_P(EnumerationTest, ModifyKeepsThePlaceAndDeleteThenCreateMovesToTheEnd) {
   createMixed();
-  CIMInstance m = m_client->getInstance(CIMObjectPath("Test_Element").addKey("Name", CIMValue("m")));
+  CIMInstance m =
+      m_client->getInstance(CIMObjectPath("Test_Element").addKey("Name", CIMValue("m")));
   m.setProperty("Count", CIMValue(UInt16(100)));
   m_client->modifyInstance(m);
-  m_client->deleteInstance(CIMObjectPath("Test_Special").addKey("Name", CIMValue("c")).addKey("Serial", CIMValue(1u)));
+  m_client->deleteInstance(
+      CIMObjectPath("Test_Special").addKey("Name", CIMValue("c")).addKey("Serial", CIMValue(1u)));
   m_client->createInstance(special("c", 1, "again"));
 
   CIMClient reader(reopen(), kNameSpace);
@@ -88,7 +93,8 @@ TEST_P(EnumerationTest, HandlerMayUseTheHandle) {
     CIMClient* client;
     Names seen;
     void doHandle(const CIMInstance& i) override {
-      seen.push_back(client->getInstance(i.getPath()).getPropertyValue("Name").toString().toStdString());
+      seen.push_back(
+          client->getInstance(i.getPath()).getPropertyValue("Name").toString().toStdString());
     }
   } reader;
   reader.client = m_client.get();
@@ -103,11 +109,14 @@ TEST_P(EnumerationTest, PropertyListSelectsPropertiesInStoredOrder) {
   const StringArray list{"tags", "Name", "Undeclared"};
   CIMClient reader(reopen(), kNameSpace);
 
-  CIMInstance got = reader.getInstance(path, E_NOT_LOCAL_ONLY, E_EXCLUDE_QUALIFIERS, E_EXCLUDE_CLASS_ORIGIN, &list);
+  CIMInstance got = reader.getInstance(path, E_NOT_LOCAL_ONLY, E_EXCLUDE_QUALIFIERS,
+                                       E_EXCLUDE_CLASS_ORIGIN, &list);
   EXPECT_EQ(propertyNames(got), (Names{"Name", "Tags"}));
   EXPECT_TRUE(got.getPath().equals(path));
-  CIMInstance listed = reader.enumInstancesE("Test_Element", E_DEEP, E_NOT_LOCAL_ONLY, E_EXCLUDE_QUALIFIERS,
-                                              E_EXCLUDE_CLASS_ORIGIN, &list).nextElement();
+  CIMInstance listed = reader
+                           .enumInstancesE("Test_Element", E_DEEP, E_NOT_LOCAL_ONLY,
+                                           E_EXCLUDE_QUALIFIERS, E_EXCLUDE_CLASS_ORIGIN, &list)
+                           .nextElement();
   EXPECT_EQ(propertyNames(listed), (Names{"Name", "Tags"}));
   const StringArray none;
   EXPECT_EQ(propertyNames(reader.getInstance(path, E_NOT_LOCAL_ONLY, E_EXCLUDE_QUALIFIERS,

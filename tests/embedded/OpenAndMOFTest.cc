@@ -24,7 +24,9 @@ TEST(OpenAndMOFTest, MOFDeclarationsAndInstancesLandInTheNamespace) {
   EXPECT_EQ(partLines(client),
             (std::vector<std::string>{
                 "/root/inventory:Test_Bolt.Id=\"m6\" => Id:string=\"m6\" Length:real64=30",
-                "/root/inventory:Test_Fits.Outer=\"Test_Part.Id=\\\"washer\\\"\",Inner=\"Test_Bolt.Id=\\\"m6\\\"\" => "
+                "/root/"
+                "inventory:Test_Fits.Outer=\"Test_Part.Id=\\\"washer\\\"\",Inner=\"Test_Bolt.Id="
+                "\\\"m6\\\"\" => "
                 "Outer:reference=Test_Part.Id=\"washer\" Inner:reference=Test_Bolt.Id=\"m6\"",
                 "/root/inventory:Test_Part.Id=\"washer\" => Id:string=\"washer\" "
                 "Label:string=\"flat <M6> & \\\"round\\\"\" Sizes:uint32[]=[6,8]",
@@ -42,8 +44,9 @@ TEST(OpenAndMOFTest, MOFDeclarationsAndInstancesLandInTheNamespace) {
 }
 
 TEST(OpenAndMOFTest, RepeatedMofParametersCompileInOrderAgainstEarlierFiles) {
-  CIMClient client(String("memory:?mof=" + kFixtures + "inventory.mof&mof=" + kFixtures + "extra.mof"),
-                   "root/inventory");
+  CIMClient client(
+      String("memory:?mof=" + kFixtures + "inventory.mof&mof=" + kFixtures + "extra.mof"),
+      "root/inventory");
   CIMObjectPathEnumeration parts = client.enumInstanceNamesE("Test_Part");
   ASSERT_EQ(parts.numberOfElements(), 3u);
   parts.nextElement();
@@ -121,7 +124,8 @@ TEST(OpenAndMOFTest, MalformedRepositoryURLs) {
       EmbeddedHandle::open(c.url, "root/x");
       ADD_FAILURE() << "opened";
     } catch (const MalformedURLException& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.url + "\""), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.url + "\""), std::string::npos)
+          << e.what();
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }

@@ -32,8 +32,8 @@ TEST_P(PathsTest, PathHasInheritedKeysFirstInDeclarationOrderAndTheNamespace) {
 
 TEST_P(PathsTest, ReturnedPathFindsTheInstanceAndIsItsRememberedPath) {
   CIMObjectPath path = m_client->createInstance(special("s", 7, "n"));
-  CIMInstance got = reopen()->getInstance(kNameSpace, path, E_NOT_LOCAL_ONLY,
-                                          E_EXCLUDE_QUALIFIERS, E_EXCLUDE_CLASS_ORIGIN, nullptr);
+  CIMInstance got = reopen()->getInstance(kNameSpace, path, E_NOT_LOCAL_ONLY, E_EXCLUDE_QUALIFIERS,
+                                          E_EXCLUDE_CLASS_ORIGIN, nullptr);
   EXPECT_TRUE(got.getPath().equals(path)) << got.getPath().toString();
   EXPECT_EQ(got.getPath().getNameSpace(), String(kNameSpace));
 }
@@ -70,7 +70,8 @@ std::vector<LookupCase> lookupCases() {
       {"exact", specialPath(CIMValue("s"), CIMValue(7u)), true},
       {"class and key names in other case, keys in other order", reordered, true},
       {"the same namespace spelled otherwise", withNamespace, true},
-      {"untyped numeric key, as decoded from the wire", specialPath(CIMValue("s"), CIMValue::untypedNumeric("7")), true},
+      {"untyped numeric key, as decoded from the wire",
+       specialPath(CIMValue("s"), CIMValue::untypedNumeric("7")), true},
       {"integer key of another width", specialPath(CIMValue("s"), CIMValue(UInt64(7))), true},
       {"string value differs in case", specialPath(CIMValue("S"), CIMValue(7u)), false},
       {"other key value", specialPath(CIMValue("s"), CIMValue(8u)), false},
@@ -174,8 +175,9 @@ const ErrorCase kErrors[] = {
     {"duplicate create of a subclass instance",
      [](CIMClient& c, EmbeddedHandle&) { c.createInstance(special("s", 7, "again")); },
      CIM_ERR_ALREADY_EXISTS, "Test_Special.Name=\"s\",Serial=\"7\""},
-    {"get of an absent instance", [](CIMClient& c, EmbeddedHandle&) { c.getInstance(elementPath("zz")); },
-     CIM_ERR_NOT_FOUND, "/root/test:Test_Element.Name=\"zz\" does not exist"},
+    {"get of an absent instance",
+     [](CIMClient& c, EmbeddedHandle&) { c.getInstance(elementPath("zz")); }, CIM_ERR_NOT_FOUND,
+     "/root/test:Test_Element.Name=\"zz\" does not exist"},
     {"delete of an absent instance",
      [](CIMClient& c, EmbeddedHandle&) { c.deleteInstance(elementPath("zz")); }, CIM_ERR_NOT_FOUND,
      "Test_Element.Name=\"zz\""},
@@ -214,7 +216,8 @@ const ErrorCase kErrors[] = {
        i.setProperty("Count", CIMValue(UInt16(1)));
        c.createInstance(i);
      },
-     CIM_ERR_INVALID_PARAMETER, "Key property Name of class Test_Element in namespace root/test is missing"},
+     CIM_ERR_INVALID_PARAMETER,
+     "Key property Name of class Test_Element in namespace root/test is missing"},
     {"create without an inherited key property",
      [](CIMClient& c, EmbeddedHandle&) {
        CIMInstance i("Test_Special");
@@ -228,7 +231,8 @@ const ErrorCase kErrors[] = {
        i.setProperty(CIMProperty("Name", CIMValue(CIMNULL), CIMDataType::STRING));
        c.createInstance(i);
      },
-     CIM_ERR_INVALID_PARAMETER, "Key property Name of class Test_Element in namespace root/test is NULL"},
+     CIM_ERR_INVALID_PARAMETER,
+     "Key property Name of class Test_Element in namespace root/test is NULL"},
     {"create with an undeclared property",
      [](CIMClient& c, EmbeddedHandle&) {
        CIMInstance i = element("b", 1);
@@ -279,7 +283,8 @@ const ErrorCase kErrors[] = {
        StringArray list{"Count"};
        c.modifyInstance(i, E_INCLUDE_QUALIFIERS, &list);
      },
-     CIM_ERR_FAILED, "Attempted to modify a key property: Name of /root/test:Test_Element.Name=\"a\""},
+     CIM_ERR_FAILED,
+     "Attempted to modify a key property: Name of /root/test:Test_Element.Name=\"a\""},
     {"modify setting a key to NULL",
      [](CIMClient& c, EmbeddedHandle&) {
        CIMInstance i = storedA(c);
@@ -303,7 +308,9 @@ const ErrorCase kErrors[] = {
        i.setProperty("Count", CIMValue(1u));
        c.createInstance(i);
      },
-     CIM_ERR_TYPE_MISMATCH, "Property Count of class Test_Element in namespace root/test is declared uint16 but given a uint32 value"},
+     CIM_ERR_TYPE_MISMATCH,
+     "Property Count of class Test_Element in namespace root/test is declared uint16 but given a "
+     "uint32 value"},
     {"create with a scalar for an array",
      [](CIMClient& c, EmbeddedHandle&) {
        CIMInstance i = element("b", 1);
@@ -353,8 +360,10 @@ const ErrorCase kErrors[] = {
 std::vector<std::string> declarations(EmbeddedHandle& h) {
   std::vector<std::string> out;
   for (const CIMClass& c : h.getClasses(kNameSpace)) {
-    std::string line = c.getName().toString().toStdString() + ":" + c.getSuperClass().toString().toStdString();
-    for (const CIMPropertyDecl& p : c.getProperties()) line += " " + p.getName().toString().toStdString();
+    std::string line =
+        c.getName().toString().toStdString() + ":" + c.getSuperClass().toString().toStdString();
+    for (const CIMPropertyDecl& p : c.getProperties())
+      line += " " + p.getName().toString().toStdString();
     out.push_back(line);
   }
   return out;

@@ -66,11 +66,11 @@ class BackendTest : public testing::TestWithParam<Backend> {
   std::unique_ptr<cim::CIMClient> m_client;
 };
 
-#define VELA_BOTH_BACKENDS(Suite)                                                           \
-  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                 \
-                           testing::Values(embedded_test::Backend::MEMORY,                  \
-                                           embedded_test::Backend::SQLITE),                 \
-                           embedded_test::backendName)
+#define VELA_BOTH_BACKENDS(Suite)                                                      \
+  INSTANTIATE_TEST_SUITE_P(                                                            \
+      Backends, Suite,                                                                 \
+      testing::Values(embedded_test::Backend::MEMORY, embedded_test::Backend::SQLITE), \
+      embedded_test::backendName)
 
 }  // namespace embedded_test
 

@@ -64,8 +64,11 @@ void work(CIMClient& client) {
   client.modifyInstance(e3);
   client.deleteInstance(CIMObjectPath("Test_Element").addKey("Name", CIMValue("e5")));
   CIMInstance link("Test_Link");
-  link.setProperty("Left", CIMValue(CIMObjectPath("Test_Element", "root/test").addKey("Name", CIMValue("e1"))));
-  link.setProperty("Right", CIMValue(CIMObjectPath("Test_Special").addKey("Name", CIMValue("s2")).addKey("Serial", CIMValue(2u))));
+  link.setProperty(
+      "Left", CIMValue(CIMObjectPath("Test_Element", "root/test").addKey("Name", CIMValue("e1"))));
+  link.setProperty("Right", CIMValue(CIMObjectPath("Test_Special")
+                                         .addKey("Name", CIMValue("s2"))
+                                         .addKey("Serial", CIMValue(2u))));
   client.createInstance(link);
 }
 
@@ -120,7 +123,9 @@ TEST_F(SqliteFileTest, TwoProcessesWritingAtOnceBothSucceed) {
     CIMClient client(String(url()), kNameSpace);
     for (int i = 0; i < kEach; ++i) {
       client.createInstance(element((prefix + std::to_string(i)).c_str(), 1));
-      CIMInstance back = client.getInstance(CIMObjectPath("Test_Element").addKey("Name", CIMValue((prefix + std::to_string(i)).c_str())));
+      CIMInstance back =
+          client.getInstance(CIMObjectPath("Test_Element")
+                                 .addKey("Name", CIMValue((prefix + std::to_string(i)).c_str())));
       back.setProperty("Count", CIMValue(UInt16(2)));
       client.modifyInstance(back);
     }
@@ -145,7 +150,8 @@ TEST_F(SqliteFileTest, TwoProcessesWritingAtOnceBothSucceed) {
   CIMClient reader(String(url()), kNameSpace);
   CIMInstanceEnumeration all = reader.enumInstancesE("Test_Element");
   EXPECT_EQ(all.numberOfElements(), 2u * kEach);
-  while (all.hasMoreElements()) EXPECT_EQ(all.nextElement().getPropertyValue("Count"), CIMValue(UInt16(2)));
+  while (all.hasMoreElements())
+    EXPECT_EQ(all.nextElement().getPropertyValue("Count"), CIMValue(UInt16(2)));
 }
 
 TEST_F(SqliteFileTest, ClassesAnotherConnectionDeclaredAreSeen) {
@@ -179,16 +185,21 @@ const ForeignFileCase kForeignFiles[] = {
     {"a text file", [](const std::string& p) { writeFile(p, "policy rules\nare not here\n"); },
      "is not a repository: the file is not an SQLite database"},
     {"a file of binary noise",
-     [](const std::string& p) { writeFile(p, std::string(4096, '\x5a') + std::string("\0\1\2", 3)); },
+     [](const std::string& p) {
+       writeFile(p, std::string(4096, '\x5a') + std::string("\0\1\2", 3));
+     },
      "is not a repository: the file is not an SQLite database"},
     {"an SQLite database of other tables",
-     [](const std::string& p) { makeDatabase(p, "CREATE TABLE notes (t TEXT); CREATE TABLE more (x);"); },
+     [](const std::string& p) {
+       makeDatabase(p, "CREATE TABLE notes (t TEXT); CREATE TABLE more (x);");
+     },
      "is not a repository: it is an SQLite database of other tables (more, notes)"},
     {"a marker table of another format",
      [](const std::string& p) {
-       makeDatabase(p,
-                    "CREATE TABLE vela_repository (name TEXT PRIMARY KEY, value NOT NULL);"
-                    "INSERT INTO vela_repository VALUES ('format', 'something else'), ('version', 1);");
+       makeDatabase(
+           p,
+           "CREATE TABLE vela_repository (name TEXT PRIMARY KEY, value NOT NULL);"
+           "INSERT INTO vela_repository VALUES ('format', 'something else'), ('version', 1);");
      },
      "is not a repository: its marker table names the format \"something else\""},
     {"a repository of a later layout",
@@ -204,7 +215,8 @@ const ForeignFileCase kForeignFiles[] = {
 TEST_F(SqliteFileTest, AFileThatIsNotARepositoryIsRefusedAndLeftAlone) {
   for (const ForeignFileCase& c : kForeignFiles) {
     SCOPED_TRACE(c.what);
-    const std::string path = m_dir.file(std::string("foreign-") + std::to_string(&c - kForeignFiles));
+    const std::string path =
+        m_dir.file(std::string("foreign-") + std::to_string(&c - kForeignFiles));
     c.make(path);
     const std::string before = readFile(path);
     try {
@@ -291,7 +303,8 @@ TEST_F(SqliteFileTest, ReloadingAMOFLeavesItsInstancesAsTheyAre) {
   const String withMof = String(url() + "?mof=" + mof);
   {
     CIMClient client(withMof, kNameSpace);
-    CIMInstance bolt = client.getInstance(CIMObjectPath("Test_Item").addKey("Id", CIMValue("bolt")));
+    CIMInstance bolt =
+        client.getInstance(CIMObjectPath("Test_Item").addKey("Id", CIMValue("bolt")));
     bolt.setProperty("Stock", CIMValue(UInt16(4)));
     client.modifyInstance(bolt);
     client.deleteInstance(CIMObjectPath("Test_Item").addKey("Id", CIMValue("nut")));
@@ -309,9 +322,9 @@ TEST_F(SqliteFileTest, PathAndFileNamesArePercentDecoded) {
   const std::string mof = m_dir.file("a&b ?.mof");
   writeFile(mof, "class Test_Item { [Key] string Id; };\ninstance of Test_Item { Id = \"x\"; };\n");
   const std::string encodedDir = m_dir.file("");
-  CIMClient client(String("sqlite:" + encodedDir + "my%20store%3F.db?mof=" + encodedDir +
-                          "a%26b%20%3F.mof"),
-                   kNameSpace);
+  CIMClient client(
+      String("sqlite:" + encodedDir + "my%20store%3F.db?mof=" + encodedDir + "a%26b%20%3F.mof"),
+      kNameSpace);
   EXPECT_EQ(client.enumInstancesE("Test_Item").numberOfElements(), 1u);
   EXPECT_FALSE(readFile(m_dir.file("my store?.db")).empty());
 }
@@ -323,7 +336,8 @@ std::string queryText(const std::string& path, const char* sql) {
   sqlite3_open(path.c_str(), &db);
   sqlite3_stmt* stmt = nullptr;
   std::string result;
-  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
     int last = sqlite3_column_count(stmt) - 1;
     result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, last));
   } else {

@@ -10,7 +10,9 @@
 
 namespace cim {
 
-namespace embedded { class Repository; }
+namespace embedded {
+class Repository;
+}
 
 // A repository that cannot be opened or used as one: a file that is not a
 // repository (not SQLite, or SQLite without the repository's tables and
@@ -119,8 +121,8 @@ class EmbeddedHandle : public CIMClientHandle {
   // Deep: the instances of `className` and of its subclasses; shallow: only
   // those of `className` itself.
   void enumInstances(const String& ns, const CIMName& className,
-                     CIMInstanceResultHandlerIFC& result, EDeepFlag deep,
-                     ELocalOnlyFlag localOnly, EIncludeQualifiersFlag includeQualifiers,
+                     CIMInstanceResultHandlerIFC& result, EDeepFlag deep, ELocalOnlyFlag localOnly,
+                     EIncludeQualifiersFlag includeQualifiers,
                      EIncludeClassOriginFlag includeClassOrigin,
                      const StringArray* propertyList) override;
 
