@@ -80,6 +80,8 @@ void BM_CommitRename(benchmark::State& state, Transport transport) {
   state.counters["requests"] = static_cast<double>(requests);
 }
 
+BENCHMARK_CAPTURE(BM_CommitNewRule, http, Transport::kHttp)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CommitRename, http, Transport::kHttp)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CommitNewRule, sqlite, Transport::kSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CommitRename, sqlite, Transport::kSqlite)->Unit(benchmark::kMillisecond);
 

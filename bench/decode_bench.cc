@@ -42,6 +42,7 @@ const std::string& enumerationResponse() {
 void reportSize(benchmark::State& state, const std::string& body) {
   state.SetItemsProcessed(state.iterations() * kInstances);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(body.size()));
+  state.counters["instances"] = kInstances;
   state.counters["bytes_per_instance"] = static_cast<double>(body.size()) / kInstances;
 }
 

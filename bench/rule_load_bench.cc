@@ -59,6 +59,7 @@ void namespaceSizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+BENCHMARK_CAPTURE(BM_LoadRule, http, Transport::kHttp)->Apply(namespaceSizes);
 BENCHMARK_CAPTURE(BM_LoadRule, sqlite, Transport::kSqlite)->Apply(namespaceSizes);
 
 }  // namespace
