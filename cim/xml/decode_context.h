@@ -69,6 +69,13 @@ struct DecodeContext {
   pugi::xml_node onlyChildElement(pugi::xml_node node) const;
 
   static bool isBlank(const char* text);
+  // The number of child nodes of `node`: an upper bound of its child
+  // elements, for reserving the array that receives them.
+  static std::size_t childCount(pugi::xml_node node) {
+    std::size_t count = 0;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) ++count;
+    return count;
+  }
 
  private:
   [[noreturn]] void failText(pugi::xml_node node) const;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "xml/document.h"
 #include "xml/limits.h"
@@ -46,11 +47,11 @@ pugi::xml_node valueElement(pugi::xml_node property, const char* expected,
 }
 
 CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
-  const CIMName name = nameOf(p, ctx);
+  CIMName name = nameOf(p, ctx);
   const CIMDataType::Type type = decodeTypeName(p, ctx.requireAttribute(p, "TYPE"), ctx);
   const Embedding embedding = embeddingOf(p, type, ctx);
   const pugi::xml_node value = valueElement(p, "VALUE", ctx);
-  if (value) return CIMProperty(name, decodeValue(value, type, embedding, ctx));
+  if (value) return CIMProperty(std::move(name), decodeValue(value, type, embedding, ctx));
   const bool embedded = embedding == Embedding::kInstance;
   return CIMProperty(name, CIMValue(CIMNULL),
                      CIMDataType(embedded ? CIMDataType::EMBEDDEDINSTANCE : type));
@@ -80,10 +81,10 @@ CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
 }
 
 CIMProperty decodePropertyReference(pugi::xml_node p, const DecodeContext& ctx) {
-  const CIMName name = nameOf(p, ctx);
+  CIMName name = nameOf(p, ctx);
   const pugi::xml_node ref = valueElement(p, "VALUE.REFERENCE", ctx);
   if (!ref) return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE));
-  return CIMProperty(name, CIMValue(decodeValueReference(ref, ctx)));
+  return CIMProperty(std::move(name), CIMValue(decodeValueReference(ref, ctx)));
 }
 
 std::size_t depthOf(pugi::xml_node node) {
@@ -99,6 +100,7 @@ CIMInstance decodeInstance(pugi::xml_node instance, const DecodeContext& ctx) {
   ctx.checkDepth(instance);
   const std::string_view className = ctx.requireAttribute(instance, "CLASSNAME");
   CIMPropertyArray properties;
+  properties.reserve(DecodeContext::childCount(instance));
   ctx.forEachChildElement(instance, [&](pugi::xml_node c) {
     if (named(c, "PROPERTY")) {
       properties.push_back(decodeProperty(c, ctx));
@@ -111,7 +113,7 @@ CIMInstance decodeInstance(pugi::xml_node instance, const DecodeContext& ctx) {
     }
   });
   CIMInstance result(CIMName(String(className.data(), className.size())));
-  result.setProperties(properties);
+  result.setProperties(std::move(properties));
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "vela/cim/Exception.h"
 #include "xml/limits.h"
@@ -64,7 +65,7 @@ CIMProperty decodeKeyBinding(pugi::xml_node keyBinding, const DecodeContext& ctx
   } else {
     ctx.fail(inner, std::string("expected KEYVALUE or VALUE.REFERENCE, found ") + inner.name());
   }
-  return CIMProperty(CIMName(String(name.data(), name.size())), value);
+  return CIMProperty(CIMName(String(name.data(), name.size())), std::move(value));
 }
 
 // NAMESPACEPATH: HOST then LOCALNAMESPACEPATH.
@@ -119,6 +120,7 @@ CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContex
   ctx.checkDepth(instanceName);
   const std::string_view className = ctx.requireAttribute(instanceName, "CLASSNAME");
   CIMPropertyArray keys;
+  keys.reserve(DecodeContext::childCount(instanceName));
   ctx.forEachChildElement(instanceName, [&](pugi::xml_node c) {
     if (!named(c, "KEYBINDING")) {
       if (named(c, "KEYVALUE") || named(c, "VALUE.REFERENCE")) {
@@ -128,7 +130,7 @@ CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContex
     }
     keys.push_back(decodeKeyBinding(c, ctx));
   });
-  return CIMObjectPath(CIMName(String(className.data(), className.size())), keys);
+  return CIMObjectPath(CIMName(String(className.data(), className.size())), std::move(keys));
 }
 
 CIMObjectPath decodeReturnedInstanceName(pugi::xml_node instanceName, const DecodeContext& ctx) {

@@ -48,9 +48,12 @@ class CIMValue {
   explicit CIMValue(Real64 v);
   explicit CIMValue(Char16 v);
   explicit CIMValue(const String& v);
+  // Take over `v` instead of copying it (decoders build many).
+  explicit CIMValue(String&& v);
   explicit CIMValue(const char* v);
   explicit CIMValue(const CIMDateTime& v);
   explicit CIMValue(const CIMObjectPath& v);
+  explicit CIMValue(CIMObjectPath&& v);
   explicit CIMValue(const CIMInstance& v);
 
   explicit CIMValue(const Array<Bool>& v);
