@@ -233,7 +233,7 @@ void EmbeddedHandle::deleteInstance(const String& ns, const CIMObjectPath& path)
 
 void EmbeddedHandle::enumInstanceNames(const String& ns, const CIMName& className,
                                        CIMObjectPathResultHandlerIFC& result) {
-  std::vector<StoredInstance> found;
+  std::vector<CIMObjectPath> found;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     RepositoryTransaction tx(*m_repository, RepositoryTransaction::READ);
@@ -242,10 +242,10 @@ void EmbeddedHandle::enumInstanceNames(const String& ns, const CIMName& classNam
     for (const String& name : m_repository->catalog().withSubclasses(namespaceKey(ns), className)) {
       classKeys.push_back(classKey(name));
     }
-    found = m_repository->list(namespaceKey(ns), classKeys);
+    found = m_repository->listPaths(namespaceKey(ns), classKeys);
     tx.commit();
   }
-  for (const StoredInstance& s : found) result.handle(inNamespace(s.path, ns));
+  for (CIMObjectPath& path : found) result.handle(path.setNameSpace(ns));
 }
 
 void EmbeddedHandle::enumInstances(const String& ns, const CIMName& className,

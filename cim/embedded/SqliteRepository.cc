@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "KeyText.h"
 #include "StoredEncoding.h"
@@ -80,12 +81,15 @@ struct SqliteRepository::Statements {
                        "DELETE FROM instances WHERE namespace = ?1 AND class = ?2 AND key = ?3"),
         classInstances(db,
                        "SELECT id, path, instance FROM instances"
-                       " WHERE namespace = ?1 AND class = ?2 ORDER BY id") {}
+                       " WHERE namespace = ?1 AND class = ?2 ORDER BY id"),
+        classPaths(db,
+                   "SELECT id, path FROM instances"
+                   " WHERE namespace = ?1 AND class = ?2 ORDER BY id") {}
 
   SqliteStatement beginRead, beginWrite, commit, rollback;
   SqliteStatement generation, bumpGeneration, allClasses, putClass;
   SqliteStatement anyInstance, findInstance, insertInstance, updateInstance, deleteInstance;
-  SqliteStatement classInstances;
+  SqliteStatement classInstances, classPaths;
 };
 
 SqliteRepository::SqliteRepository(const std::string& path) : m_db(path) {
@@ -268,6 +272,22 @@ std::vector<StoredInstance> SqliteRepository::list(const String& nsKey,
     result.push_back(
         StoredInstance{decodePath(std::get<1>(row)), decodeInstance(std::get<2>(row))});
   }
+  return result;
+}
+
+std::vector<CIMObjectPath> SqliteRepository::listPaths(const String& nsKey,
+                                                       const std::vector<String>& classKeys) {
+  std::vector<std::pair<std::int64_t, std::string>> rows;
+  for (const String& classKey : classKeys) {
+    auto run = m_statements->classPaths.run();
+    run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString());
+    while (run.step()) rows.emplace_back(run.integer(0), run.bytes(1));
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<CIMObjectPath> result;
+  result.reserve(rows.size());
+  for (const auto& row : rows) result.push_back(decodePath(row.second));
   return result;
 }
 
