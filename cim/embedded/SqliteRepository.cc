@@ -117,6 +117,14 @@ void SqliteRepository::initialise() {
     } else {
       checkLayout(tables, notRepository);
     }
+    // Enumerations read a class's instances in creation order (by id). An
+    // index on (namespace, class) holds them in that order, so SQLite neither
+    // sorts them nor reads the table at random. The tables stay as they were:
+    // a file made before the index gets it here, and a build that predates it
+    // still reads the file and keeps the index up to date (SQLite maintains
+    // every index).
+    m_db.exec("CREATE INDEX IF NOT EXISTS instances_in_order ON instances (namespace, class)",
+              "cannot create the repository's creation-order index");
     m_db.exec("COMMIT", "cannot commit the repository's tables");
   } catch (...) {
     sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
