@@ -148,13 +148,13 @@ CIMObjectPath decodeValueReference(pugi::xml_node valueReference, const DecodeCo
     const auto parts = twoParts(form, "LOCALNAMESPACEPATH", ctx);
     CIMObjectPath path = decodeInstanceName(parts.second, ctx);
     path.setNameSpace(decodeLocalNamespacePath(parts.first, ctx));
-    return withClientNamespace(path, ctx);
+    return withClientNamespace(std::move(path), ctx);
   }
   if (named(form, "INSTANCEPATH")) {
     const auto parts = twoParts(form, "NAMESPACEPATH", ctx);
     CIMObjectPath path = decodeInstanceName(parts.second, ctx);
     decodeNamespacePath(parts.first, path, ctx);
-    return withClientNamespace(path, ctx);
+    return withClientNamespace(std::move(path), ctx);
   }
   if (named(form, "CLASSNAME") || named(form, "LOCALCLASSPATH") || named(form, "CLASSPATH")) {
     ctx.fail(form, "a reference to a class, which this client cannot represent");

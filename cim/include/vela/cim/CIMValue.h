@@ -14,7 +14,10 @@ namespace cim {
 
 class CIMObjectPath;
 class CIMInstance;
-namespace detail { struct ValueData; }
+namespace detail {
+struct ValueData;
+struct ValueAccess;
+}  // namespace detail
 
 // A CIM value of one type, scalar or array, or the NULL value. A cheap value
 // (the payload is shared and never changed).
@@ -163,6 +166,9 @@ class CIMValue {
   friend bool operator!=(const CIMValue& a, const CIMValue& b) { return !(a == b); }
 
  private:
+  // Reads the payload in place for the codec and the store (cim/types/ValueAccess.h).
+  friend struct detail::ValueAccess;
+
   CIMValue(CIMDataType::Type type, bool isArray, std::shared_ptr<const detail::ValueData> data);
 
   CIMDataType::Type m_type;
