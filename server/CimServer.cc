@@ -93,6 +93,7 @@ CimServer::Impl::Impl(const CimServerOptions& options, cim::EmbeddedHandle& repo
   m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   m_http->set_payload_max_length(options.maxRequestBytes);
   m_http->set_keep_alive_max_count(10000);
+  m_http->set_keep_alive_timeout(options.keepAliveSeconds);
   m_http->set_tcp_nodelay(true);
   m_http->Post("/cimom", [this](const httplib::Request& request, httplib::Response& response) {
     serve(request, response);
@@ -215,9 +216,16 @@ std::string CimServer::Impl::getClass(const ClassRequest& call, std::string& out
                             "namespace \"" + call.nameSpace.toStdString() + "\" is not served");
   }
   try {
-    std::string body = encodeClassResponse(call, m_repository.getClasses(call.nameSpace));
-    outcome += body.find("<ERROR") == std::string::npos ? ": OK" : ": CIM_ERR_NOT_FOUND";
-    return body;
+    const cim::CIMClassArray classes = m_repository.getClasses(call.nameSpace);
+    const cim::CIMClass* found = findClass(classes, call.className);
+    if (found == nullptr) {
+      outcome += ": CIM_ERR_NOT_FOUND";
+      return encodeClassError(call, cim::CIM_ERR_NOT_FOUND,
+                              "class " + call.className.toString().toStdString() +
+                                  " is not declared in " + call.nameSpace.toStdString());
+    }
+    outcome += ": OK";
+    return encodeClassResponse(call, *found, classes);
   } catch (const std::exception& e) {
     outcome += ": CIM_ERR_FAILED";
     return encodeClassError(call, cim::CIM_ERR_FAILED, e.what());
