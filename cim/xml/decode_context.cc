@@ -8,26 +8,46 @@
 namespace cim {
 namespace xml {
 
+namespace {
+
+// Paths longer than this many elements show their first and last
+// kPathEnds elements only, so a message stays readable however deep the
+// fault.
+constexpr std::size_t kPathEnds = 6;
+
+void appendSegment(std::string& path, pugi::xml_node n) {
+  path += '/';
+  path += n.name();
+  pugi::xml_attribute label = n.attribute("NAME");
+  if (!label) label = n.attribute("CLASSNAME");
+  if (label) {
+    const std::string_view v = label.value();
+    path += '[';
+    path.append(v.substr(0, kMaxQuotedBytes));
+    if (v.size() > kMaxQuotedBytes) path += "...";
+    path += ']';
+  }
+}
+
+}  // namespace
+
 std::string elementPath(pugi::xml_node node) {
   std::vector<pugi::xml_node> chain;
   for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
     chain.push_back(n);
   }
+  if (chain.empty()) return "the document";
   std::string path;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    path += '/';
-    path += it->name();
-    pugi::xml_attribute label = it->attribute("NAME");
-    if (!label) label = it->attribute("CLASSNAME");
-    if (label) {
-      std::string_view v = label.value();
-      path += '[';
-      path.append(v.substr(0, kMaxQuotedBytes));
-      if (v.size() > kMaxQuotedBytes) path += "...";
-      path += ']';
+  const std::size_t n = chain.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool shown = n <= 2 * kPathEnds || i < kPathEnds || i >= n - kPathEnds;
+    if (shown) {
+      appendSegment(path, chain[n - 1 - i]);
+    } else if (i == kPathEnds) {
+      path += "/...(" + std::to_string(n - 2 * kPathEnds) + " more)";
     }
   }
-  return path.empty() ? std::string("the document") : path;
+  return path;
 }
 
 void DecodeContext::fail(pugi::xml_node at, const std::string& what) const {

@@ -66,7 +66,12 @@ struct ScalarReader {
         try {
           return CIMDateTime(String(text.data(), text.size()));
         } catch (const DateTimeException& e) {
-          reject(raw, (std::string("is not a CIM datetime: ") + e.what()).c_str());
+          // The exception repeats the text; keep only its reason.
+          const std::string detail = e.what();
+          const std::size_t colon = detail.rfind(": ");
+          reject(raw, ("is not a CIM datetime (" +
+                       (colon == std::string::npos ? detail : detail.substr(colon + 2)) + ")")
+                          .c_str());
         }
       } else if constexpr (std::is_signed_v<Cpp>) {
         std::int64_t v = 0;

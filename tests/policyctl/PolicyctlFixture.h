@@ -5,6 +5,7 @@
 // XDG_DATA_HOME, nothing else inherited, and the built binary.
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace policyctl_test {
 // The two ways a user points policyctl at an embedded repository.
 enum class Repository { kDefaultFile, kSqliteUrl };
 std::string describe(Repository r);
+inline void PrintTo(Repository r, std::ostream* os) { *os << describe(r); }
 
 class PolicyctlTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -133,6 +134,50 @@ RunResult runOnTerminal(const std::string& program, const std::vector<std::strin
   close(master);
   result.status = waitForExit(pid);
   return result;
+}
+
+BackgroundProcess::BackgroundProcess(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const Environment& env) {
+  ExecArguments exec(program, args, env);
+  m_pid = fork();
+  if (m_pid < 0) throw std::runtime_error("fork failed");
+  if (m_pid == 0) {
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    execve(program.c_str(), exec.argv.data(), exec.envp.data());
+    _exit(127);
+  }
+}
+
+BackgroundProcess::~BackgroundProcess() {
+  if (m_reaped) return;
+  kill(m_pid, SIGTERM);
+  waitForExit(m_pid);
+}
+
+bool BackgroundProcess::running() {
+  if (m_reaped) return false;
+  int status = 0;
+  if (waitpid(m_pid, &status, WNOHANG) == m_pid) m_reaped = true;
+  return !m_reaped;
+}
+
+bool waitForListener(int port, BackgroundProcess& process) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  for (int attempt = 0; attempt < 200 && process.running(); ++attempt) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    const bool accepted = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    if (accepted) return true;
+    usleep(50 * 1000);
+  }
+  return false;
 }
 
 ScratchDirectory::ScratchDirectory() {

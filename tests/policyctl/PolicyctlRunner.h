@@ -29,6 +29,27 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 RunResult runOnTerminal(const std::string& program, const std::vector<std::string>& args,
                         const Environment& env, const std::string& typed);
 
+// A program running in the background (standard input from /dev/null, its
+// output discarded), stopped with SIGTERM and reaped at destruction.
+class BackgroundProcess {
+ public:
+  BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
+                    const Environment& env);
+  ~BackgroundProcess();
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+  // False once the process has ended.
+  bool running();
+
+ private:
+  int m_pid;
+  bool m_reaped = false;
+};
+
+// Waits until something accepts connections on the loopback `port`, or
+// `process` ends, or about ten seconds pass. Returns whether it accepted.
+bool waitForListener(int port, BackgroundProcess& process);
+
 // A private temporary directory, removed with its contents at destruction.
 class ScratchDirectory {
  public:

@@ -46,8 +46,14 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
                "The password of a CIMOM is never given on the command line: use "
                "--password-file, VELA_PASSWORD or the prompt.",
                "policyctl");
-  app.require_subcommand(1);
+  // At most one command; none is reported after parsing, so that a word
+  // that names no command is reported as such.
+  app.require_subcommand(0, 1);
   app.fallthrough();
+  app.footer(
+      "Exit status: 0 done, 1 other failure, 2 usage, 3 not found, 4 already exists, "
+      "5 server (CIM) error, 6 connection, 7 authentication, 8 TLS, 9 repository, "
+      "10 commit incomplete.");
   app.set_version_flag("--version", POLICYCTL_VERSION);
   addGlobalOptions(app, options, output);
 
@@ -65,11 +71,16 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     err << "policyctl: " << oneLine(e.what()) << " (see policyctl --help)\n";
     return toInt(ExitStatus::kUsage);
   }
+  const CommandRegistry::Action* action = registry.chosen();
+  if (!action) {
+    err << "policyctl: no command given (see policyctl --help)\n";
+    return toInt(ExitStatus::kUsage);
+  }
   options.output = output == "json" ? OutputFormat::kJson : OutputFormat::kTable;
 
   Context context(options, out);
   try {
-    (*registry.chosen())(context);
+    (*action)(context);
     out.flush();
     return toInt(ExitStatus::kOk);
   } catch (...) {

@@ -18,14 +18,8 @@ void step(Context& context, const std::string& what) { context.out() << "\n== " 
 
 void listAll(Context& context) {
   cim::CIMClient& client = context.client();
-  std::vector<RuleSummary> rules;
-  for (const cim::CIMObjectPath& path : listRulePaths(client)) {
-    LoadedRule loaded = loadRuleAt(client, path);
-    rules.push_back(RuleSummary{loaded.rule->m_name.toStdString(), loaded.group,
-                                loaded.rule->m_enabled, loaded.rule->m_conditions.size(),
-                                loaded.rule->m_actions.size()});
-  }
-  printRuleList(context.out(), OutputFormat::kTable, client.getNameSpace().toStdString(), rules);
+  printRuleList(context.out(), OutputFormat::kTable, client.getNameSpace().toStdString(),
+                summarizeRules(client));
 }
 
 void showRule(Context& context, const std::string& name) {

@@ -60,6 +60,17 @@ LoadedRule loadRule(cim::CIMClient& client, const std::string& name) {
   return loadRuleAt(client, path);
 }
 
+std::vector<RuleSummary> summarizeRules(cim::CIMClient& client) {
+  std::vector<RuleSummary> rules;
+  for (const cim::CIMObjectPath& path : listRulePaths(client)) {
+    const LoadedRule loaded = loadRuleAt(client, path);
+    rules.push_back(RuleSummary{loaded.rule->m_name.toStdString(), loaded.group,
+                                loaded.rule->m_enabled, loaded.rule->m_conditions.size(),
+                                loaded.rule->m_actions.size()});
+  }
+  return rules;
+}
+
 void requireNoRule(cim::CIMClient& client, const std::string& name) {
   if (findRulePath(client, name)) {
     throw Failure(ExitStatus::kAlreadyExists,

@@ -9,6 +9,8 @@
 #include <vela/cim/CIMObjectPath.h>
 #include <vela/policy/PolicyRule.h>
 
+#include "RuleView.h"
+
 namespace policyctl {
 
 // A rule loaded from the server, with the group name it was stored under
@@ -35,6 +37,10 @@ LoadedRule loadRuleAt(cim::CIMClient& client, const cim::CIMObjectPath& path);
 // Throws: Failure kNotFound naming the rule and the namespace when there is
 // none; what the client and the library throw.
 LoadedRule loadRule(cim::CIMClient& client, const std::string& name);
+
+// A summary of every stored rule, in the order of listRulePaths; each rule is
+// loaded to count its members. Throws: what loadRuleAt throws.
+std::vector<RuleSummary> summarizeRules(cim::CIMClient& client);
 
 // Throws: Failure kAlreadyExists naming the rule when a rule named `name` is
 // stored.

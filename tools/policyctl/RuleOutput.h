@@ -10,15 +10,6 @@
 
 namespace policyctl {
 
-// One line of the `rules` listing.
-struct RuleSummary {
-  std::string name;
-  std::string group;
-  unsigned short enabled = 0;
-  std::size_t conditionCount = 0;
-  std::size_t actionCount = 0;
-};
-
 // The rules of `nameSpace`: a table, or the JSON object
 // {"namespace", "rules": [{"name", "group", "enabled", "conditionCount",
 // "actionCount"}]}.

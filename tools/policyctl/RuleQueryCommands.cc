@@ -10,18 +10,8 @@ namespace {
 
 void listRules(Context& context) {
   cim::CIMClient& client = context.client();
-  std::vector<RuleSummary> rules;
-  for (const cim::CIMObjectPath& path : listRulePaths(client)) {
-    LoadedRule loaded = loadRuleAt(client, path);
-    RuleSummary summary;
-    summary.name = loaded.rule->m_name.toStdString();
-    summary.group = loaded.group;
-    summary.enabled = loaded.rule->m_enabled;
-    summary.conditionCount = loaded.rule->m_conditions.size();
-    summary.actionCount = loaded.rule->m_actions.size();
-    rules.push_back(summary);
-  }
-  printRuleList(context.out(), context.format(), client.getNameSpace().toStdString(), rules);
+  printRuleList(context.out(), context.format(), client.getNameSpace().toStdString(),
+                summarizeRules(client));
 }
 
 }  // namespace

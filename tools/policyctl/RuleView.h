@@ -40,6 +40,15 @@ struct RuleView {
   std::vector<ActionView> actions;
 };
 
+// One rule as the `rules` listing shows it.
+struct RuleSummary {
+  std::string name;
+  std::string group;
+  unsigned short enabled = 0;
+  std::size_t conditionCount = 0;
+  std::size_t actionCount = 0;
+};
+
 // The view of `rule` stored under `group`, its members taken from the
 // listings FetchCondition and FetchAction (one field per line).
 RuleView viewOf(const PolicyRule& rule, const std::string& group);

@@ -1,0 +1,54 @@
+#ifndef VELA_TESTS_XML_FIXTURES_H
+#define VELA_TESTS_XML_FIXTURES_H
+
+#include <dirent.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+// The exchanges captured from a real CIMOM, read where they are kept (they
+// are never copied into the project).
+inline std::string capturedDir() { return std::string(VELA_SHARED_DIR) + "/cimxml"; }
+
+inline bool haveCaptured() {
+  struct stat st;
+  return stat(capturedDir().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Skips the calling test when the captured exchanges are not on this machine.
+#define SKIP_WITHOUT_CAPTURED()                                                          \
+  do {                                                                                   \
+    if (!haveCaptured()) {                                                               \
+      GTEST_SKIP() << "captured CIM-XML exchanges not found at " << capturedDir()        \
+                   << " (they live outside the project; these cases need them)";         \
+    }                                                                                    \
+  } while (0)
+
+// The whole file `name` in the captured directory; empty when unreadable.
+inline std::string readCaptured(const std::string& name) {
+  std::ifstream in(capturedDir() + "/" + name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The names of the captured files ending in `suffix`, without it.
+inline std::set<std::string> capturedStems(const std::string& suffix) {
+  std::set<std::string> out;
+  if (DIR* dir = opendir(capturedDir().c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        out.insert(name.substr(0, name.size() - suffix.size()));
+      }
+    }
+    closedir(dir);
+  }
+  return out;
+}
+
+#endif
