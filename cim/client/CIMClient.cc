@@ -1,6 +1,6 @@
 #include "vela/cim/CIMClient.h"
 
-#include "HttpHandleFactory.h"
+#include "http/HttpHandle.h"
 #include "URLText.h"
 #include "vela/cim/EmbeddedHandle.h"
 
@@ -14,8 +14,7 @@ std::shared_ptr<CIMClientHandle> handleFor(const String& url, const String& name
                                            const ClientOptions& options) {
   const String scheme = urlScheme(url);
   if (scheme == "memory" || scheme == "sqlite") return EmbeddedHandle::open(url, nameSpace);
-  if ((scheme == "http" || scheme == "https") &&
-      url.substring(scheme.length(), 3) == "://") {
+  if ((scheme == "http" || scheme == "https") && url.substring(scheme.length(), 3) == "://") {
     return http::makeHttpHandle(url, options);
   }
   throw MalformedURLException("CIMClient: unsupported URL \"" +
@@ -44,8 +43,8 @@ CIMInstance CIMClient::getInstance(const CIMObjectPath& path, ELocalOnlyFlag loc
                                    EIncludeQualifiersFlag includeQualifiers,
                                    EIncludeClassOriginFlag includeClassOrigin,
                                    const StringArray* propertyList) {
-  return m_handle->getInstance(m_nameSpace, path, localOnly, includeQualifiers,
-                               includeClassOrigin, propertyList);
+  return m_handle->getInstance(m_nameSpace, path, localOnly, includeQualifiers, includeClassOrigin,
+                               propertyList);
 }
 
 void CIMClient::modifyInstance(const CIMInstance& instance,
@@ -65,8 +64,7 @@ CIMObjectPathEnumeration CIMClient::enumInstanceNamesE(const CIMName& className)
   return result;
 }
 
-void CIMClient::enumInstanceNames(const CIMName& className,
-                                  CIMObjectPathResultHandlerIFC& result) {
+void CIMClient::enumInstanceNames(const CIMName& className, CIMObjectPathResultHandlerIFC& result) {
   m_handle->enumInstanceNames(m_nameSpace, className, result);
 }
 

@@ -12,12 +12,12 @@
 
 namespace cim {
 
-using embedded::ClassView;
-using embedded::RepositoryTransaction;
-using embedded::StoredInstance;
 using embedded::classKey;
+using embedded::ClassView;
 using embedded::keyText;
 using embedded::namespaceKey;
+using embedded::RepositoryTransaction;
+using embedded::StoredInstance;
 
 namespace {
 
@@ -163,18 +163,17 @@ CIMObjectPath EmbeddedHandle::createInstance(const String& ns, const CIMInstance
   const std::string key = keyText(created.path, nsKey);
   StoredInstance existing;
   if (m_repository->find(nsKey, classKey(cls.name()), key, existing)) {
-    throw CIMException(CIM_ERR_ALREADY_EXISTS, String("Instance ") +
-                                                   inNamespace(created.path, ns).toString() +
-                                                   " already exists");
+    throw CIMException(
+        CIM_ERR_ALREADY_EXISTS,
+        String("Instance ") + inNamespace(created.path, ns).toString() + " already exists");
   }
   m_repository->insert(nsKey, classKey(cls.name()), key, created);
   tx.commit();
   return inNamespace(created.path, ns);
 }
 
-CIMInstance EmbeddedHandle::getInstance(const String& ns, const CIMObjectPath& path,
-                                        ELocalOnlyFlag, EIncludeQualifiersFlag,
-                                        EIncludeClassOriginFlag,
+CIMInstance EmbeddedHandle::getInstance(const String& ns, const CIMObjectPath& path, ELocalOnlyFlag,
+                                        EIncludeQualifiersFlag, EIncludeClassOriginFlag,
                                         const StringArray* propertyList) {
   requireAddressable(path, "getInstance");
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -202,10 +201,10 @@ void EmbeddedHandle::modifyInstance(const String& ns, const CIMInstance& instanc
   const String nsKey = namespaceKey(where);
   const ClassView cls = requireClass(*m_repository, where, instance.getClassCIMName());
   if (addressed && !(remembered.getClassCIMName() == instance.getClassCIMName())) {
-    throw CIMException(CIM_ERR_INVALID_PARAMETER,
-                       String("modifyInstance: the instance of class ") +
-                           instance.getClassName() + " is addressed at " +
-                           remembered.toString() + ", a path of another class");
+    throw CIMException(CIM_ERR_INVALID_PARAMETER, String("modifyInstance: the instance of class ") +
+                                                      instance.getClassName() +
+                                                      " is addressed at " + remembered.toString() +
+                                                      ", a path of another class");
   }
   const CIMInstance sent = embedded::conformInstance(cls, instance, where);
   const CIMObjectPath target = addressed ? remembered : embedded::instancePath(cls, sent, where);

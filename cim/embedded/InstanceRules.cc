@@ -64,8 +64,7 @@ CIMInstance conformInstance(const ClassView& cls, const CIMInstance& instance, c
     }
     for (const CIMProperty& earlier : properties) {
       if (earlier.getName() == p.getName()) {
-        throw CIMException(CIM_ERR_INVALID_PARAMETER, String("Property ") +
-                                                          p.getName().toString() +
+        throw CIMException(CIM_ERR_INVALID_PARAMETER, String("Property ") + p.getName().toString() +
                                                           " is given twice for " + where(cls, ns));
       }
     }
@@ -77,16 +76,15 @@ CIMInstance conformInstance(const ClassView& cls, const CIMInstance& instance, c
       try {
         properties.push_back(CIMProperty(p.getName(), withIntegerType(v, declared.getType())));
       } catch (const ValueCastException&) {
-        throw CIMException(CIM_ERR_TYPE_MISMATCH, String("Property ") + p.getName().toString() +
-                                                      " of " + where(cls, ns) + ": " +
-                                                      v.toString() + " does not fit " +
-                                                      typeText(declared));
+        throw CIMException(CIM_ERR_TYPE_MISMATCH,
+                           String("Property ") + p.getName().toString() + " of " + where(cls, ns) +
+                               ": " + v.toString() + " does not fit " + typeText(declared));
       }
     } else {
-      throw CIMException(CIM_ERR_TYPE_MISMATCH,
-                         String("Property ") + p.getName().toString() + " of " + where(cls, ns) +
-                             " is declared " + typeText(declared) + " but given a " +
-                             valueTypeText(v) + " value");
+      throw CIMException(CIM_ERR_TYPE_MISMATCH, String("Property ") + p.getName().toString() +
+                                                    " of " + where(cls, ns) + " is declared " +
+                                                    typeText(declared) + " but given a " +
+                                                    valueTypeText(v) + " value");
     }
   }
   CIMInstance result(instance.getClassCIMName());

@@ -74,9 +74,8 @@ void writeValue(ByteWriter& w, const CIMValue& v, const String& nsKey) {
 void writeKeys(ByteWriter& w, const CIMObjectPath& path, const String& nsKey) {
   std::vector<const CIMProperty*> keys;
   for (const CIMProperty& k : path.getKeys()) keys.push_back(&k);
-  std::sort(keys.begin(), keys.end(), [](const CIMProperty* a, const CIMProperty* b) {
-    return a->getName() < b->getName();
-  });
+  std::sort(keys.begin(), keys.end(),
+            [](const CIMProperty* a, const CIMProperty* b) { return a->getName() < b->getName(); });
   w.varint(keys.size());
   for (const CIMProperty* k : keys) {
     w.bytes(classKey(k->getName()).toStdString());

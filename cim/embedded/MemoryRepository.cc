@@ -30,18 +30,17 @@ bool MemoryRepository::find(const String& nsKey, const String& classKey, const s
   return true;
 }
 
-void MemoryRepository::insert(const String& nsKey, const String& classKey,
-                              const std::string& key, const StoredInstance& stored) {
+void MemoryRepository::insert(const String& nsKey, const String& classKey, const std::string& key,
+                              const StoredInstance& stored) {
   m_instances[std::make_pair(nsKey, classKey)].emplace(key, Row{m_nextOrder++, stored});
 }
 
-void MemoryRepository::update(const String& nsKey, const String& classKey,
-                              const std::string& key, const CIMInstance& instance) {
+void MemoryRepository::update(const String& nsKey, const String& classKey, const std::string& key,
+                              const CIMInstance& instance) {
   instancesOf(nsKey, classKey)->at(key).stored.instance = instance;
 }
 
-void MemoryRepository::erase(const String& nsKey, const String& classKey,
-                             const std::string& key) {
+void MemoryRepository::erase(const String& nsKey, const String& classKey, const std::string& key) {
   instancesOf(nsKey, classKey)->erase(key);
 }
 

@@ -55,7 +55,8 @@ std::vector<String> mofParameters(const std::string& query, const String& url) {
 RepositoryURL parseRepositoryURL(const String& url) {
   const std::string& text = url.toStdString();
   const std::size_t colon = text.find(':');
-  const String scheme = colon == std::string::npos ? String() : String(text.substr(0, colon)).toLowerCase();
+  const String scheme =
+      colon == std::string::npos ? String() : String(text.substr(0, colon)).toLowerCase();
   RepositoryURL result;
   if (scheme == "memory") {
     result.kind = RepositoryURL::MEMORY;
@@ -65,8 +66,8 @@ RepositoryURL parseRepositoryURL(const String& url) {
     malformed(url, "expected memory: or sqlite:PATH");
   }
   const std::size_t question = text.find('?', colon + 1);
-  const std::string location =
-      text.substr(colon + 1, question == std::string::npos ? std::string::npos : question - colon - 1);
+  const std::string location = text.substr(
+      colon + 1, question == std::string::npos ? std::string::npos : question - colon - 1);
   if (result.kind == RepositoryURL::MEMORY && !location.empty()) {
     malformed(url, "memory: takes no path");
   }
@@ -74,7 +75,8 @@ RepositoryURL parseRepositoryURL(const String& url) {
     if (location.empty()) malformed(url, "sqlite: needs the path of a file");
     result.path = percentDecoded(location, url);
   }
-  if (question != std::string::npos) result.mofFiles = mofParameters(text.substr(question + 1), url);
+  if (question != std::string::npos)
+    result.mofFiles = mofParameters(text.substr(question + 1), url);
   return result;
 }
 

@@ -29,6 +29,27 @@ const char kCreateLayout[] =
     " class TEXT NOT NULL, key BLOB NOT NULL, path BLOB NOT NULL, instance BLOB NOT NULL);"
     "CREATE UNIQUE INDEX instances_by_key ON instances (namespace, class, key);";
 
+// Returns the names of the tables in `db`, sorted.
+// Throws: RepositoryException `notRepository` when the file is not an SQLite
+// database.
+std::vector<std::string> tableNames(SqliteDatabase& db, const std::string& notRepository) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db.handle(),
+                              "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+                              -1, &stmt, nullptr);
+  std::vector<std::string> tables;
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+    throw RepositoryException(notRepository + "the file is not an SQLite database");
+  }
+  if (rc != SQLITE_DONE) db.fail("cannot read the list of tables");
+  return tables;
+}
+
 }  // namespace
 
 // Every statement the repository runs, prepared once when it opens.
@@ -55,7 +76,8 @@ struct SqliteRepository::Statements {
         updateInstance(db,
                        "UPDATE instances SET instance = ?4"
                        " WHERE namespace = ?1 AND class = ?2 AND key = ?3"),
-        deleteInstance(db, "DELETE FROM instances WHERE namespace = ?1 AND class = ?2 AND key = ?3"),
+        deleteInstance(db,
+                       "DELETE FROM instances WHERE namespace = ?1 AND class = ?2 AND key = ?3"),
         classInstances(db,
                        "SELECT id, path, instance FROM instances"
                        " WHERE namespace = ?1 AND class = ?2 ORDER BY id") {}
@@ -75,54 +97,55 @@ SqliteRepository::~SqliteRepository() = default;
 
 void SqliteRepository::initialise() {
   const std::string notRepository = "sqlite:" + m_db.path() + " is not a repository: ";
-  int rc = sqlite3_exec(m_db.handle(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
-    throw RepositoryException(notRepository + "the file is not an SQLite database");
-  }
-  if (rc != SQLITE_OK) m_db.fail("cannot set the journal mode");
-  m_db.exec("PRAGMA synchronous=FULL", "cannot set synchronous mode");
+  // Checked before anything is written: a file that is not a repository is
+  // left exactly as it was.
+  checkLayout(tableNames(m_db, notRepository), notRepository);
 
-  // Checked and created in one write transaction, so that two processes
-  // opening a new file at once make the tables once.
+  m_db.exec("PRAGMA journal_mode=WAL", "cannot set the journal mode");
+  m_db.exec("PRAGMA synchronous=FULL", "cannot set synchronous mode");
+  // Checked again and created in one write transaction, so that two
+  // processes opening a new file at once make the tables once.
   m_db.exec("BEGIN IMMEDIATE", "cannot start a transaction");
   try {
-    std::vector<std::string> tables;
-    {
-      SqliteStatement list(m_db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-      auto run = list.run();
-      while (run.step()) tables.push_back(run.bytes(0));
-    }
+    const std::vector<std::string> tables = tableNames(m_db, notRepository);
     if (tables.empty()) {
       m_db.exec(kCreateLayout, "cannot create the repository's tables");
-    } else if (std::find(tables.begin(), tables.end(), "vela_repository") == tables.end()) {
-      std::string names;
-      for (const std::string& t : tables) names += (names.empty() ? "" : ", ") + t;
-      throw RepositoryException(notRepository + "it is an SQLite database of other tables (" +
-                                names + ")");
     } else {
-      SqliteStatement marker(m_db, "SELECT name, value FROM vela_repository");
-      auto run = marker.run();
-      std::string format;
-      std::int64_t version = -1;
-      while (run.step()) {
-        std::string name = run.bytes(0);
-        if (name == "format") format = run.bytes(1);
-        if (name == "version") version = run.integer(1);
-      }
-      if (format != kFormat) {
-        throw RepositoryException(notRepository + "its marker table names the format \"" +
-                                  format + "\"");
-      }
-      if (version != kLayoutVersion) {
-        throw RepositoryException("sqlite:" + m_db.path() + ": the repository has layout version " +
-                                  std::to_string(version) + "; this build reads version " +
-                                  std::to_string(kLayoutVersion));
-      }
+      checkLayout(tables, notRepository);
     }
     m_db.exec("COMMIT", "cannot commit the repository's tables");
   } catch (...) {
     sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
+  }
+}
+
+void SqliteRepository::checkLayout(const std::vector<std::string>& tables,
+                                   const std::string& notRepository) {
+  if (tables.empty()) return;
+  if (std::find(tables.begin(), tables.end(), "vela_repository") == tables.end()) {
+    std::string names;
+    for (const std::string& t : tables) names += (names.empty() ? "" : ", ") + t;
+    throw RepositoryException(notRepository + "it is an SQLite database of other tables (" + names +
+                              ")");
+  }
+  SqliteStatement marker(m_db, "SELECT name, value FROM vela_repository");
+  auto run = marker.run();
+  std::string format;
+  std::int64_t version = -1;
+  while (run.step()) {
+    const std::string name = run.bytes(0);
+    if (name == "format") format = run.bytes(1);
+    if (name == "version") version = run.integer(1);
+  }
+  if (format != kFormat) {
+    throw RepositoryException(notRepository + "its marker table names the format \"" + format +
+                              "\"");
+  }
+  if (version != kLayoutVersion) {
+    throw RepositoryException("sqlite:" + m_db.path() + ": the repository has layout version " +
+                              std::to_string(version) + "; this build reads version " +
+                              std::to_string(kLayoutVersion));
   }
 }
 
@@ -157,7 +180,8 @@ void SqliteRepository::reloadCatalogIfChanged() {
   std::int64_t generation;
   {
     auto run = m_statements->generation.run();
-    if (!run.step()) throw RepositoryException("sqlite:" + m_db.path() + ": the marker table is damaged");
+    if (!run.step())
+      throw RepositoryException("sqlite:" + m_db.path() + ": the marker table is damaged");
     generation = run.integer(0);
   }
   if (generation == m_catalogGeneration) return;
@@ -199,8 +223,8 @@ bool SqliteRepository::find(const String& nsKey, const String& classKey, const s
   return true;
 }
 
-void SqliteRepository::insert(const String& nsKey, const String& classKey,
-                              const std::string& key, const StoredInstance& stored) {
+void SqliteRepository::insert(const String& nsKey, const String& classKey, const std::string& key,
+                              const StoredInstance& stored) {
   m_statements->insertInstance.run()
       .bindText(1, nsKey.toStdString())
       .bindText(2, classKey.toStdString())
@@ -210,8 +234,8 @@ void SqliteRepository::insert(const String& nsKey, const String& classKey,
       .step();
 }
 
-void SqliteRepository::update(const String& nsKey, const String& classKey,
-                              const std::string& key, const CIMInstance& instance) {
+void SqliteRepository::update(const String& nsKey, const String& classKey, const std::string& key,
+                              const CIMInstance& instance) {
   m_statements->updateInstance.run()
       .bindText(1, nsKey.toStdString())
       .bindText(2, classKey.toStdString())
@@ -220,8 +244,7 @@ void SqliteRepository::update(const String& nsKey, const String& classKey,
       .step();
 }
 
-void SqliteRepository::erase(const String& nsKey, const String& classKey,
-                             const std::string& key) {
+void SqliteRepository::erase(const String& nsKey, const String& classKey, const std::string& key) {
   m_statements->deleteInstance.run()
       .bindText(1, nsKey.toStdString())
       .bindText(2, classKey.toStdString())
@@ -242,7 +265,8 @@ std::vector<StoredInstance> SqliteRepository::list(const String& nsKey,
   std::vector<StoredInstance> result;
   result.reserve(rows.size());
   for (const auto& row : rows) {
-    result.push_back(StoredInstance{decodePath(std::get<1>(row)), decodeInstance(std::get<2>(row))});
+    result.push_back(
+        StoredInstance{decodePath(std::get<1>(row)), decodeInstance(std::get<2>(row))});
   }
   return result;
 }

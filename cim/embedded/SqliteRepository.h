@@ -57,6 +57,9 @@ class SqliteRepository : public Repository {
   struct Statements;
 
   void initialise();
+  // Throws: RepositoryException unless `tables` are those of a repository of
+  // this layout version, or none.
+  void checkLayout(const std::vector<std::string>& tables, const std::string& notRepository);
   void reloadCatalogIfChanged();
 
   SqliteDatabase m_db;

@@ -33,8 +33,7 @@ void writeDataType(ByteWriter& w, const CIMDataType& t) {
 CIMDataType readDataType(ByteReader& r) {
   std::uint8_t code = r.byte();
   if (code >= CIMDataType::MAXDATATYPE) {
-    throw RepositoryException("stored data is damaged: unknown type code " +
-                              std::to_string(code));
+    throw RepositoryException("stored data is damaged: unknown type code " + std::to_string(code));
   }
   return CIMDataType(static_cast<CIMDataType::Type>(code), r.byte() != 0);
 }

@@ -82,14 +82,17 @@ CIMDateTime::CIMDateTime(const String& text) : CIMDateTime() {
 }
 
 CIMDateTime::CIMDateTime(const DateTime& dt) : CIMDateTime() {
-  const std::int64_t totalSeconds =
-      static_cast<std::int64_t>(dt.get()) + dt.getMicroseconds() / 1000000;
-  std::int64_t days = totalSeconds / kSecondsPerDay;
-  std::int64_t secondOfDay = totalSeconds % kSecondsPerDay;
+  // Whole microsecond seconds are carried after the split into days, so that
+  // seconds near the ends of time_t cannot overflow.
+  const std::int64_t seconds = static_cast<std::int64_t>(dt.get());
+  std::int64_t days = seconds / kSecondsPerDay;
+  std::int64_t secondOfDay = seconds % kSecondsPerDay + dt.getMicroseconds() / 1000000;
   if (secondOfDay < 0) {
     secondOfDay += kSecondsPerDay;
     --days;
   }
+  days += secondOfDay / kSecondsPerDay;
+  secondOfDay %= kSecondsPerDay;
   const detail::CivilDate date = detail::civilFromDays(days);
   if (date.year < 0 || date.year > 9999) {
     throw DateTimeException("CIMDateTime: " + std::to_string(dt.get()) +

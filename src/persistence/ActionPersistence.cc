@@ -55,7 +55,7 @@ bool PolicyAction::CreateActionObject(PolicyRule* rule, cim::CIMClient* client) 
   instance.setProperty(schema::kCreationClassName, CIMValue(String(schema::kActionClass)));
   instance.setProperty(schema::kPolicyActionName, CIMValue(m_name));
   instance.setProperty(schema::kDoActionLogging, CIMValue(m_doLog));
-  m_actionPath = client->createInstance(instance);
+  m_actionPath = contract::create(*client, instance, m_instanceCreateInDoubt);
   m_isModified = false;
   m_isNew = false;
   m_isDeleted = false;
@@ -97,8 +97,9 @@ cim::CIMInstance actionAssociation(const PolicyRule& rule, const PolicyAction& a
 
 bool PolicyAction::CreateRelation(PolicyRule* rule, cim::CIMClient* client) {
   if (!client || !rule || !hasPath(rule->m_rulePath) || !hasPath(m_actionPath)) return false;
-  m_relationPath = client->createInstance(
-      actionAssociation(*rule, *this, cim::CIMInstance(schema::kActionAssociationClass)));
+  m_relationPath = contract::create(
+      *client, actionAssociation(*rule, *this, cim::CIMInstance(schema::kActionAssociationClass)),
+      m_relationCreateInDoubt);
   m_relationModified = false;
   m_relationPending = false;
   return true;

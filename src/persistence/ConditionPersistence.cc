@@ -58,7 +58,7 @@ bool PolicyCondition::CreateConditionObject(PolicyRule* rule, cim::CIMClient* cl
   instance.setProperty(schema::kTargetVariable, CIMValue(m_targetVariable));
   instance.setProperty(schema::kTargetValue, CIMValue(m_targetValue));
   instance.setProperty(schema::kConditionType, CIMValue(m_conditionType));
-  m_conditionPath = client->createInstance(instance);
+  m_conditionPath = contract::create(*client, instance, m_instanceCreateInDoubt);
   m_isModified = false;
   m_isNew = false;
   m_isDeleted = false;
@@ -105,8 +105,9 @@ cim::CIMInstance conditionAssociation(const PolicyRule& rule, const PolicyCondit
 
 bool PolicyCondition::CreateRelation(PolicyRule* rule, cim::CIMClient* client) {
   if (!client || !rule || !hasPath(rule->m_rulePath) || !hasPath(m_conditionPath)) return false;
-  m_relationPath = client->createInstance(
-      conditionAssociation(*rule, *this, cim::CIMInstance(schema::kConditionAssociationClass)));
+  m_relationPath = contract::create(
+      *client, conditionAssociation(*rule, *this, cim::CIMInstance(schema::kConditionAssociationClass)),
+      m_relationCreateInDoubt);
   m_relationModified = false;
   m_relationPending = false;
   return true;

@@ -58,7 +58,7 @@ bool PolicyRule::CommitRuleObject(cim::CIMClient* client) {
     instance.setProperty(schema::kEnabled, CIMValue(m_enabled));
     instance.setProperty(schema::kExecutionStrategy, CIMValue(m_executionStrategy));
     instance.setProperty(schema::kPolicyDecisionStrategy, CIMValue(m_policyDecisionStrategy));
-    m_rulePath = client->createInstance(instance);
+    m_rulePath = contract::create(*client, instance, m_createInDoubt);
     m_needsCreate = false;
     m_isStored = true;
     if (deletedInstance) m_recreated = true;

@@ -1,8 +1,45 @@
 #include "repository/ServerContract.h"
 
+#include <vela/cim/Enumeration.h>
 #include <vela/cim/Exception.h>
 
 namespace contract {
+
+namespace {
+
+// True when every key of `path` is a property of `instance` with an equal value.
+bool identifies(const cim::CIMObjectPath& path, const cim::CIMInstance& instance) {
+  const cim::CIMPropertyArray& keys = path.getKeys();
+  if (keys.empty()) return false;
+  for (const cim::CIMProperty& key : keys) {
+    if (!(instance.getPropertyValue(key.getName()) == key.getValue())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+cim::CIMObjectPath create(cim::CIMClient& client, const cim::CIMInstance& instance, bool& inDoubt) {
+  try {
+    cim::CIMObjectPath path = client.createInstance(instance);
+    inDoubt = false;
+    return path;
+  } catch (const cim::CIMException& e) {
+    const bool earlierAttemptMadeIt = inDoubt && e.getErrNo() == cim::CIM_ERR_ALREADY_EXISTS;
+    inDoubt = false;
+    if (earlierAttemptMadeIt) {
+      cim::CIMObjectPathEnumeration names = client.enumInstanceNamesE(instance.getClassCIMName());
+      while (names.hasMoreElements()) {
+        cim::CIMObjectPath path = names.nextElement();
+        if (identifies(path, instance)) return path;
+      }
+    }
+    throw;
+  } catch (...) {
+    inDoubt = true;
+    throw;
+  }
+}
 
 void remove(cim::CIMClient& client, const cim::CIMObjectPath& path) {
   try {

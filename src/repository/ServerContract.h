@@ -26,6 +26,15 @@ inline void store(cim::CIMClient& client, const cim::CIMInstance& instance) {
   client.modifyInstance(instance, cim::E_INCLUDE_QUALIFIERS, 0);
 }
 
+// Creates `instance` and returns its path. `inDoubt` says whether an earlier
+// attempt of this same create went out without an answer (a lost reply): the
+// server may have made that instance, so CIM_ERR_ALREADY_EXISTS then means
+// the earlier attempt succeeded, and the instance it made is found among the
+// names of its class by the identifying (key) properties and adopted. A
+// failure without an answer sets `inDoubt`; any answer clears it.
+// Throws: what the client throws.
+cim::CIMObjectPath create(cim::CIMClient& client, const cim::CIMInstance& instance, bool& inDoubt);
+
 // Deletes the instance at `path`. One already gone (CIM_ERR_NOT_FOUND) counts
 // as deleted, so that a commit retried after a partial delete can finish.
 // Throws: every other error of the client.

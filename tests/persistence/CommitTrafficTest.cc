@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,14 @@ const RecordedCall& nthCall(PolicyStore& store, const std::string& operation,
 
 }  // namespace
 
-TEST(CommitTrafficTest, NewRuleWithConditionsAndActions) {
-  PolicyStore store;
+class CommitTrafficTest : public ::testing::TestWithParam<persistence_test::Backend> {};
+INSTANTIATE_TEST_SUITE_P(Backends, CommitTrafficTest,
+                         ::testing::Values(persistence_test::Backend::Embedded,
+                                           persistence_test::Backend::Http),
+                         persistence_test::backendName);
+
+TEST_P(CommitTrafficTest, NewRuleWithConditionsAndActions) {
+  PolicyStore store(GetParam());
   PolicyRule rule("web");
   rule.SetName("load", false);
   rule.SetComments("busy web servers");
@@ -161,8 +168,8 @@ TEST(CommitTrafficTest, NewRuleWithConditionsAndActions) {
   EXPECT_EQ(rule.m_conditions.at("cpu")->m_groupNumber, 7);
 }
 
-TEST(CommitTrafficTest, LoadAddAConditionCommit) {
-  PolicyStore store;
+TEST_P(CommitTrafficTest, LoadAddAConditionCommit) {
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {"cpu"}, {"notify"});
 
   PolicyRule rule("web", path, &store.client());
@@ -179,8 +186,8 @@ TEST(CommitTrafficTest, LoadAddAConditionCommit) {
   EXPECT_FALSE(rule.m_conditions.at("disk")->m_isNew);
 }
 
-TEST(CommitTrafficTest, StoredRuleWithSettingsAndMemberEdits) {
-  PolicyStore store;
+TEST_P(CommitTrafficTest, StoredRuleWithSettingsAndMemberEdits) {
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a", "b", "c"}, {"x", "y", "z"});
   PolicyRule rule("web", path, &store.client());
   store.recorder().clearCalls();
@@ -239,8 +246,8 @@ TEST(CommitTrafficTest, StoredRuleWithSettingsAndMemberEdits) {
   EXPECT_EQ(rule.m_actions.at("y")->m_actionOrder, 65535);
 }
 
-TEST(CommitTrafficTest, RenameWithTheMarkReplacesTheRuleAndItsMembers) {
-  PolicyStore store;
+TEST_P(CommitTrafficTest, RenameWithTheMarkReplacesTheRuleAndItsMembers) {
+  PolicyStore store(GetParam());
   CIMObjectPath oldPath = storeRule(store.direct(), "web", "load", {"a", "b"}, {"x"});
   PolicyRule rule("web", oldPath, &store.client());
   store.recorder().clearCalls();
@@ -277,8 +284,8 @@ TEST(CommitTrafficTest, RenameWithTheMarkReplacesTheRuleAndItsMembers) {
   EXPECT_EQ(rule.m_conditions.size(), 1u);
 }
 
-TEST(CommitTrafficTest, DeleteRemovesTheRuleAndEverythingOfIt) {
-  PolicyStore store;
+TEST_P(CommitTrafficTest, DeleteRemovesTheRuleAndEverythingOfIt) {
+  PolicyStore store(GetParam());
   std::vector<std::string> before = store.contents();
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a", "b"}, {"x"});
   PolicyRule rule("web", path, &store.client());
@@ -302,8 +309,8 @@ TEST(CommitTrafficTest, DeleteRemovesTheRuleAndEverythingOfIt) {
   EXPECT_EQ(rule.m_enabled, 7);
 }
 
-TEST(CommitTrafficTest, ReloadFetchesEveryAssociationAndSkipsOtherRules) {
-  PolicyStore store;
+TEST_P(CommitTrafficTest, ReloadFetchesEveryAssociationAndSkipsOtherRules) {
+  PolicyStore store(GetParam());
   storeRule(store.direct(), "web", "load", {"a", "b"}, {"x"});
   CIMObjectPath mail = storeRule(store.direct(), "mail", "queue", {"q"}, {"page", "log"});
   storeRule(store.direct(), "web", "idle", {"c"}, {});
@@ -316,8 +323,8 @@ TEST(CommitTrafficTest, ReloadFetchesEveryAssociationAndSkipsOtherRules) {
   EXPECT_EQ(rule.m_conditions.count("q"), 1u);
 }
 
-TEST(CommitTrafficTest, DeleteRuleOnARuleNeverStoredSendsNothing) {
-  PolicyStore store;
+TEST_P(CommitTrafficTest, DeleteRuleOnARuleNeverStoredSendsNothing) {
+  PolicyStore store(GetParam());
   std::vector<std::string> before = store.contents();
   PolicyRule rule("web");
   rule.SetName("load", false);
@@ -330,8 +337,8 @@ TEST(CommitTrafficTest, DeleteRuleOnARuleNeverStoredSendsNothing) {
   EXPECT_FALSE(rule.m_needsCreate || rule.m_needsDelete || rule.m_isModified || rule.m_isStored);
 }
 
-TEST(CommitTrafficTest, RenameWithTheMarkOfARuleNeverStoredOnlyCreates) {
-  PolicyStore store;
+TEST_P(CommitTrafficTest, RenameWithTheMarkOfARuleNeverStoredOnlyCreates) {
+  PolicyStore store(GetParam());
   PolicyRule rule("web");
   rule.SetName("load", false);
   rule.SetName("peak", true);
@@ -342,10 +349,10 @@ TEST(CommitTrafficTest, RenameWithTheMarkOfARuleNeverStoredOnlyCreates) {
   EXPECT_EQ(rule.m_rulePath.getKeyValue("PolicyRuleName"), CIMValue("webpeak"));
 }
 
-TEST(CommitTrafficTest, RenameWithoutTheMarkOfAStoredRuleIsRefusedByTheServer) {
+TEST_P(CommitTrafficTest, RenameWithoutTheMarkOfAStoredRuleIsRefusedByTheServer) {
   // The modify writes the new name into a key property; the server refuses
   // that and changes nothing.
-  PolicyStore store;
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a"}, {});
   std::vector<std::string> before = store.contents();
   PolicyRule rule("web", path, &store.client());
@@ -360,8 +367,8 @@ TEST(CommitTrafficTest, RenameWithoutTheMarkOfAStoredRuleIsRefusedByTheServer) {
   EXPECT_EQ(store.contents(), before);
 }
 
-TEST(CommitTrafficTest, MemberMarkedDeletedBeforeItWasEverCreatedNeedsNoRequest) {
-  PolicyStore store;
+TEST_P(CommitTrafficTest, MemberMarkedDeletedBeforeItWasEverCreatedNeedsNoRequest) {
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a"}, {"x"});
   PolicyRule rule("web", path, &store.client());
   rule.AddCondition("new", "i", "v", "1", 1);
@@ -379,8 +386,8 @@ TEST(CommitTrafficTest, MemberMarkedDeletedBeforeItWasEverCreatedNeedsNoRequest)
   EXPECT_TRUE(rule.CommitRuleObject(&store.client()));
 }
 
-TEST(CommitTrafficTest, DeletingMembersAlreadyGoneFromTheServerSucceeds) {
-  PolicyStore store;
+TEST_P(CommitTrafficTest, DeletingMembersAlreadyGoneFromTheServerSucceeds) {
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a"}, {"x"});
   PolicyRule rule("web", path, &store.client());
   // Another client removed them meanwhile.
@@ -394,8 +401,8 @@ TEST(CommitTrafficTest, DeletingMembersAlreadyGoneFromTheServerSucceeds) {
   EXPECT_TRUE(rule.m_actions.empty());
 }
 
-TEST(CommitTrafficTest, AMemberWhoseAssociationFailedIsCompletedByTheNextCommit) {
-  PolicyStore store;
+TEST_P(CommitTrafficTest, AMemberWhoseAssociationFailedIsCompletedByTheNextCommit) {
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {}, {});
   PolicyRule rule("web", path, &store.client());
   rule.AddCondition("a", "i", "v", "1", 1);
@@ -417,4 +424,43 @@ TEST(CommitTrafficTest, AMemberWhoseAssociationFailedIsCompletedByTheNextCommit)
                     "enum System", "create Action", "create ActionAssoc"},
                    reloadTraffic({true}, {true})));
   EXPECT_EQ(rule.m_conditions.size(), 1u);
+}
+
+TEST_P(CommitTrafficTest, AMissingRulePathStopsTheCommitBeforeAnyRequest) {
+  struct Case { const char* what; std::function<void(PolicyRule&)> stage; };
+  const Case cases[] = {
+      {"delete", [](PolicyRule& r) { r.DeleteRule(); }},
+      {"modify", [](PolicyRule& r) { r.SetEnabled(8); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PolicyStore store(GetParam());
+    CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a"}, {});
+    PolicyRule rule("web", path, &store.direct());
+    c.stage(rule);
+    rule.m_rulePath.setNull();
+    EXPECT_FALSE(rule.CommitRuleObject(&store.client()));
+    EXPECT_TRUE(store.traffic().empty());
+    EXPECT_FALSE(rule.CommitRuleObject(nullptr));
+  }
+}
+
+TEST_P(CommitTrafficTest, AMemberThatCannotCommitStopsTheWalkThere) {
+  PolicyStore store(GetParam());
+  CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a", "b", "c"}, {"x"});
+  PolicyRule rule("web", path, &store.direct());
+  rule.ModifyConditionTargetValue("a", "2");
+  rule.ModifyConditionTargetValue("b", "2");
+  rule.ModifyConditionTargetValue("c", "2");
+  rule.ModifyAction("x", Bool(false));
+  rule.m_conditions.at("b")->m_conditionPath.setNull();  // b's modify has no target
+
+  EXPECT_FALSE(rule.CommitRuleObject(&store.client()));
+  // a is written; b fails without a request; c, the action and the reload
+  // never happen.
+  EXPECT_EQ(store.traffic(), (Lines{"get Condition", "modify Condition"}));
+  EXPECT_FALSE(rule.m_conditions.at("a")->m_isModified);
+  EXPECT_TRUE(rule.m_conditions.at("b")->m_isModified);
+  EXPECT_TRUE(rule.m_conditions.at("c")->m_isModified);
+  EXPECT_TRUE(rule.m_actions.at("x")->m_isModified);
 }

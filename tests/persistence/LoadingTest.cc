@@ -12,8 +12,14 @@ using namespace cim;
 using persistence_test::PolicyStore;
 using persistence_test::storeRule;
 
-TEST(LoadingTest, ARuleWithoutMembersLoadsEmpty) {
-  PolicyStore store;
+class LoadingTest : public ::testing::TestWithParam<persistence_test::Backend> {};
+INSTANTIATE_TEST_SUITE_P(Backends, LoadingTest,
+                         ::testing::Values(persistence_test::Backend::Embedded,
+                                           persistence_test::Backend::Http),
+                         persistence_test::backendName);
+
+TEST_P(LoadingTest, ARuleWithoutMembersLoadsEmpty) {
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {}, {});
   PolicyRule rule("web", path, &store.client());
   EXPECT_TRUE(rule.m_conditions.empty());
@@ -22,8 +28,8 @@ TEST(LoadingTest, ARuleWithoutMembersLoadsEmpty) {
   EXPECT_TRUE(rule.EnumAction(&store.client()));
 }
 
-TEST(LoadingTest, RefreshDropsStagedMemberEdits) {
-  PolicyStore store;
+TEST_P(LoadingTest, RefreshDropsStagedMemberEdits) {
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a"}, {"x"});
   PolicyRule rule("web", path, &store.client());
   rule.ModifyConditionTargetValue("a", "changed");
@@ -37,8 +43,8 @@ TEST(LoadingTest, RefreshDropsStagedMemberEdits) {
   EXPECT_FALSE(rule.m_isModified);
 }
 
-TEST(LoadingTest, NullClientOrPathLoadsNothing) {
-  PolicyStore store;
+TEST_P(LoadingTest, NullClientOrPathLoadsNothing) {
+  PolicyStore store(GetParam());
   PolicyRule rule("web", CIMObjectPath(CIMNULL), &store.client());
   EXPECT_TRUE(store.traffic().empty());
   EXPECT_FALSE(rule.EnumCondition(&store.client()));
@@ -53,8 +59,8 @@ TEST(LoadingTest, NullClientOrPathLoadsNothing) {
   EXPECT_TRUE(store.traffic().empty());
 }
 
-TEST(LoadingTest, TwoAssociationsToConditionsOfOneNameKeepTheFirst) {
-  PolicyStore store;
+TEST_P(LoadingTest, TwoAssociationsToConditionsOfOneNameKeepTheFirst) {
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a"}, {});
   // A second condition instance named "a" (under another rule's identity),
   // linked to this rule by a second association.
@@ -72,8 +78,8 @@ TEST(LoadingTest, TwoAssociationsToConditionsOfOneNameKeepTheFirst) {
   EXPECT_EQ(rule.m_conditions.at("a")->m_groupNumber, 0);  // the first enumerated
 }
 
-TEST(LoadingTest, HandlersBuildMembersOfTheirRuleOnly) {
-  PolicyStore store;
+TEST_P(LoadingTest, HandlersBuildMembersOfTheirRuleOnly) {
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a", "b"}, {"x"});
   storeRule(store.direct(), "mail", "q", {"c"}, {"y"});
   PolicyRule rule("web");
@@ -95,8 +101,8 @@ TEST(LoadingTest, HandlersBuildMembersOfTheirRuleOnly) {
   EXPECT_TRUE(rule.m_actions.at("x")->m_relationPath.isEmpty());
 }
 
-TEST(LoadingTest, AssociationEditOfAHandlerBuiltMemberFailsWithoutARequest) {
-  PolicyStore store;
+TEST_P(LoadingTest, AssociationEditOfAHandlerBuiltMemberFailsWithoutARequest) {
+  PolicyStore store(GetParam());
   CIMObjectPath path = storeRule(store.direct(), "web", "load", {}, {"x"});
   PolicyRule rule("web", path, &store.client());
   // Replace the loader's member by one a handler builds.

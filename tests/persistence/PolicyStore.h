@@ -13,6 +13,10 @@
 #include <vela/cim/CIMClient.h>
 #include <vela/policy/PolicyRule.h>
 
+#include <gtest/gtest.h>
+
+#include "CimServer.h"
+
 #include "RecordingHandle.h"
 
 namespace persistence_test {
@@ -20,10 +24,15 @@ namespace persistence_test {
 constexpr const char kNameSpace[] = "root/cimv2";
 constexpr const char kHost[] = "host1";
 
+// Where the repository is: in process, or behind vela-cimserver on loopback,
+// reached over CIM-XML and HTTP. The same suites run on both.
+enum class Backend { Embedded, Http };
+std::string backendName(const ::testing::TestParamInfo<Backend>& info);
+
 class PolicyStore {
  public:
   // A fresh memory: repository with one computer system named kHost.
-  PolicyStore();
+  explicit PolicyStore(Backend backend = Backend::Embedded);
   ~PolicyStore();
 
   // Through the recorder: what the library under test uses.
@@ -40,6 +49,7 @@ class PolicyStore {
   std::vector<std::string> traffic() const;
 
  private:
+  std::unique_ptr<vela::server::CimServer> m_server;
   std::shared_ptr<cim::CIMClientHandle> m_embedded;
   std::shared_ptr<vela_test::RecordingHandle> m_recorder;
   std::unique_ptr<cim::CIMClient> m_client;

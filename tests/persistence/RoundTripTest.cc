@@ -12,8 +12,14 @@ namespace {
 const char kAwkward[] = "a<b & \"c\" 'd'\n\ttab  two spaces > \xc3\xa9\xe2\x86\x92 ;--";
 }
 
-TEST(RoundTripTest, EveryStringFieldComesBackByteExact) {
-  PolicyStore store;
+class RoundTripTest : public ::testing::TestWithParam<persistence_test::Backend> {};
+INSTANTIATE_TEST_SUITE_P(Backends, RoundTripTest,
+                         ::testing::Values(persistence_test::Backend::Embedded,
+                                           persistence_test::Backend::Http),
+                         persistence_test::backendName);
+
+TEST_P(RoundTripTest, EveryStringFieldComesBackByteExact) {
+  PolicyStore store(GetParam());
   String awkward(kAwkward);
   PolicyRule rule(String("grp ") + awkward);
   rule.SetName(awkward, false);
@@ -37,8 +43,8 @@ TEST(RoundTripTest, EveryStringFieldComesBackByteExact) {
   EXPECT_EQ(loaded.m_actions.begin()->second->m_name, awkward);
 }
 
-TEST(RoundTripTest, LoadedMembersCarryTheirStoredValuesWithNoFlagSet) {
-  PolicyStore store;
+TEST_P(RoundTripTest, LoadedMembersCarryTheirStoredValuesWithNoFlagSet) {
+  PolicyStore store(GetParam());
   PolicyRule rule("web");
   rule.SetName("load", false);
   rule.SetEnabled(65535);

@@ -64,8 +64,7 @@ std::string valueText(const cim::CIMValue& v, bool withTypes) {
       for (const cim::CIMObjectPath& p : items) append(p.toString().toStdString());
       break;
     }
-    default:
-      append(v.toString().toStdString());
+    default: append(v.toString().toStdString());
   }
   return out + "]";
 }
@@ -188,8 +187,7 @@ cim::CIMObjectPath RecordingHandle::createInstance(const cim::String& ns,
   return path;
 }
 
-cim::CIMInstance RecordingHandle::getInstance(const cim::String& ns,
-                                              const cim::CIMObjectPath& path,
+cim::CIMInstance RecordingHandle::getInstance(const cim::String& ns, const cim::CIMObjectPath& path,
                                               cim::ELocalOnlyFlag localOnly,
                                               cim::EIncludeQualifiersFlag includeQualifiers,
                                               cim::EIncludeClassOriginFlag includeClassOrigin,

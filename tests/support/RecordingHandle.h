@@ -18,12 +18,12 @@ namespace vela_test {
 
 // One operation as the handle received it.
 struct RecordedCall {
-  std::string operation;          // "createInstance", "getInstance", "modifyInstance",
-                                  // "deleteInstance", "enumInstanceNames", "enumInstances"
+  std::string operation;  // "createInstance", "getInstance", "modifyInstance",
+                          // "deleteInstance", "enumInstanceNames", "enumInstances"
   cim::String nameSpace;
-  cim::String className;          // enum*: the class; create/modify: the instance's class
+  cim::String className;                  // enum*: the class; create/modify: the instance's class
   cim::CIMObjectPath path{cim::CIMNULL};  // get/delete: the path; modify: instance.getPath()
-  cim::CIMInstance instance;      // create/modify: the instance sent
+  cim::CIMInstance instance;              // create/modify: the instance sent
   int localOnly = -1, includeQualifiers = -1, includeClassOrigin = -1, deep = -1;  // -1: n/a
   bool hasPropertyList = false;
   cim::StringArray propertyList;

@@ -83,6 +83,11 @@ class PolicyAction {
   // created anew under a replaced rule instance.
   bool m_relationPending = false;
   bool m_mustRecreate = false;
+  // A create of the instance, or of the association, went out and no answer
+  // came back: the server may have made it. A retry that meets
+  // CIM_ERR_ALREADY_EXISTS then adopts the instance that attempt made.
+  bool m_instanceCreateInDoubt = false;
+  bool m_relationCreateInDoubt = false;
 };
 
 #endif

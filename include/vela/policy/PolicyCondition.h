@@ -114,6 +114,11 @@ class PolicyCondition {
   // The owning rule's instance was replaced: this member must be created
   // anew under it, also by a later commit when the replacing one failed.
   bool m_mustRecreate = false;
+  // A create of the instance, or of the association, went out and no answer
+  // came back: the server may have made it. A retry that meets
+  // CIM_ERR_ALREADY_EXISTS then adopts the instance that attempt made.
+  bool m_instanceCreateInDoubt = false;
+  bool m_relationCreateInDoubt = false;
 };
 
 #endif

@@ -162,6 +162,9 @@ class PolicyRule {
   // DeleteRule was called since the rule was last stored: a rule that has
   // no instance then ends deleted without any request.
   bool m_deleteRequested = false;
+  // A create of the rule instance went out and no answer came back (see
+  // PolicyCondition::m_instanceCreateInDoubt).
+  bool m_createInDoubt = false;
 };
 
 #endif

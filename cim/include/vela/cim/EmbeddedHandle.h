@@ -10,7 +10,9 @@
 
 namespace cim {
 
-namespace embedded { class Repository; }
+namespace embedded {
+class Repository;
+}
 
 // A repository that cannot be opened or used as one: a file that is not a
 // repository (not SQLite, or SQLite without the repository's tables and
@@ -28,6 +30,10 @@ class RepositoryException : public Exception {
 // from the instance's key properties (in class declaration order, inherited
 // keys first) and the namespace. Every namespace exists; a class a namespace
 // does not declare gives CIM_ERR_INVALID_CLASS for every operation on it.
+// A path finds an instance by class name (ignoring case) and keys as a set
+// (names ignoring case, string values case-sensitively, integers by value
+// whatever their width, as keys decoded from the wire compare); a path
+// without a namespace is in the operation's namespace.
 // Instances keep exactly the properties sent, in the order sent (a property
 // the class declares but the instance omits stays absent); enumerations
 // deliver in creation order.
@@ -45,13 +51,17 @@ class RepositoryException : public Exception {
 //                             takes the declared integer type when it fits)
 //   CIM_ERR_FAILED            "Attempted to modify a key property": a modify
 //                             whose instance changes a key value
+// localOnly, includeQualifiers and includeClassOrigin change nothing:
+// instances carry no qualifiers or class origins, and every stored property
+// is returned (or those of the property list).
 // A failed operation changes nothing. Storage failures of sqlite: are
 // RepositoryExceptions.
 //
 // Thread safety: safe for concurrent use from several threads; one mutex
-// serialises every operation on the repository. Two processes may share one
-// sqlite: file: each operation is one transaction, and a writer waits for
-// the other's transaction to end.
+// serialises every operation on the repository. Enumerations deliver their
+// results after releasing it, so a result handler may call back into the
+// handle. Two processes may share one sqlite: file: each operation is one
+// transaction, and a writer waits for the other's transaction to end.
 class EmbeddedHandle : public CIMClientHandle {
  public:
   // Opens the repository named by `url`:
@@ -75,8 +85,8 @@ class EmbeddedHandle : public CIMClientHandle {
 
   // Declares `classes` in `ns`, in order: a superclass must be declared
   // before (here or earlier). Declaring a class again identically is
-  // harmless; a different declaration replaces the old one while the class
-  // has no instances.
+  // harmless; a different declaration replaces the old one while neither the
+  // class nor a subclass has instances.
   // Throws: CIMException CIM_ERR_INVALID_SUPERCLASS for an undeclared
   //         superclass, CIM_ERR_CLASS_HAS_INSTANCES for a changed declaration
   //         of a class with instances. Nothing is declared on a throw.
@@ -109,11 +119,10 @@ class EmbeddedHandle : public CIMClientHandle {
   void enumInstanceNames(const String& ns, const CIMName& className,
                          CIMObjectPathResultHandlerIFC& result) override;
   // Deep: the instances of `className` and of its subclasses; shallow: only
-  // those of `className` itself. Results are delivered after the lock is
-  // released, so a handler may call back into this handle.
+  // those of `className` itself.
   void enumInstances(const String& ns, const CIMName& className,
-                     CIMInstanceResultHandlerIFC& result, EDeepFlag deep,
-                     ELocalOnlyFlag localOnly, EIncludeQualifiersFlag includeQualifiers,
+                     CIMInstanceResultHandlerIFC& result, EDeepFlag deep, ELocalOnlyFlag localOnly,
+                     EIncludeQualifiersFlag includeQualifiers,
                      EIncludeClassOriginFlag includeClassOrigin,
                      const StringArray* propertyList) override;
 

@@ -1,0 +1,116 @@
+#include "http/HttpHandle.h"
+
+#include "vela/cim/Exception.h"
+
+namespace cim {
+namespace http {
+
+namespace {
+
+void setPropertyList(xml::OperationRequest& request, const StringArray* propertyList) {
+  request.hasPropertyList = propertyList != nullptr;
+  if (propertyList != nullptr) request.propertyList = *propertyList;
+}
+
+}  // namespace
+
+std::shared_ptr<CIMClientHandle> makeHttpHandle(const String& url, const ClientOptions& options) {
+  return std::make_shared<HttpHandle>(parseUrl(url.toStdString()), options);
+}
+
+HttpHandle::HttpHandle(const Url& url, const ClientOptions& options)
+    : m_transport(url, options) {
+  m_limits.maxBytes = options.maxResponseBytes;
+}
+
+xml::OperationRequest HttpHandle::newRequest(xml::Operation op, const String& ns) {
+  xml::OperationRequest request;
+  request.op = op;
+  request.messageId = std::to_string(m_nextMessageId++);
+  request.nameSpace = ns;
+  return request;
+}
+
+xml::OperationResponse HttpHandle::call(const xml::OperationRequest& request) {
+  const std::string method = xml::operationName(request.op);
+  const std::string reply =
+      m_transport.post(method, request.nameSpace.toStdString(), xml::encodeRequest(request));
+  xml::OperationResponse response;
+  try {
+    response = xml::decodeResponse(request.op, reply, request.nameSpace, m_limits);
+  } catch (const CIMXMLParseException& e) {
+    throw CIMXMLParseException(method + " at " + m_transport.where() + ": " + e.what());
+  }
+  if (response.messageId != request.messageId) {
+    throw CIMXMLParseException(method + " at " + m_transport.where() + ": the reply to message " +
+                               request.messageId + " carries message ID " + response.messageId);
+  }
+  if (response.isError) throw CIMException(response.errorCode, response.errorDescription);
+  return response;
+}
+
+CIMObjectPath HttpHandle::createInstance(const String& ns, const CIMInstance& instance) {
+  xml::OperationRequest request = newRequest(xml::Operation::CreateInstance, ns);
+  request.instance = instance;
+  return call(request).path;
+}
+
+CIMInstance HttpHandle::getInstance(const String& ns, const CIMObjectPath& path,
+                                    ELocalOnlyFlag localOnly,
+                                    EIncludeQualifiersFlag includeQualifiers,
+                                    EIncludeClassOriginFlag includeClassOrigin,
+                                    const StringArray* propertyList) {
+  xml::OperationRequest request = newRequest(xml::Operation::GetInstance, ns);
+  request.path = path;
+  request.localOnly = localOnly == E_LOCAL_ONLY;
+  request.includeQualifiers = includeQualifiers == E_INCLUDE_QUALIFIERS;
+  request.includeClassOrigin = includeClassOrigin == E_INCLUDE_CLASS_ORIGIN;
+  setPropertyList(request, propertyList);
+  CIMInstance instance = call(request).instance;
+  CIMObjectPath remembered = path;
+  if (remembered.getNameSpace().empty()) remembered.setNameSpace(ns);
+  instance.setPath(remembered);
+  return instance;
+}
+
+void HttpHandle::modifyInstance(const String& ns, const CIMInstance& instance,
+                                EIncludeQualifiersFlag includeQualifiers,
+                                const StringArray* propertyList) {
+  xml::OperationRequest request = newRequest(xml::Operation::ModifyInstance, ns);
+  request.instance = instance;
+  request.includeQualifiers = includeQualifiers == E_INCLUDE_QUALIFIERS;
+  setPropertyList(request, propertyList);
+  call(request);
+}
+
+void HttpHandle::deleteInstance(const String& ns, const CIMObjectPath& path) {
+  xml::OperationRequest request = newRequest(xml::Operation::DeleteInstance, ns);
+  request.path = path;
+  call(request);
+}
+
+void HttpHandle::enumInstanceNames(const String& ns, const CIMName& className,
+                                   CIMObjectPathResultHandlerIFC& result) {
+  xml::OperationRequest request = newRequest(xml::Operation::EnumerateInstanceNames, ns);
+  request.className = className;
+  for (const CIMObjectPath& path : call(request).paths) result.handle(path);
+}
+
+void HttpHandle::enumInstances(const String& ns, const CIMName& className,
+                               CIMInstanceResultHandlerIFC& result, EDeepFlag deep,
+                               ELocalOnlyFlag localOnly,
+                               EIncludeQualifiersFlag includeQualifiers,
+                               EIncludeClassOriginFlag includeClassOrigin,
+                               const StringArray* propertyList) {
+  xml::OperationRequest request = newRequest(xml::Operation::EnumerateInstances, ns);
+  request.className = className;
+  request.deepInheritance = deep == E_DEEP;
+  request.localOnly = localOnly == E_LOCAL_ONLY;
+  request.includeQualifiers = includeQualifiers == E_INCLUDE_QUALIFIERS;
+  request.includeClassOrigin = includeClassOrigin == E_INCLUDE_CLASS_ORIGIN;
+  setPropertyList(request, propertyList);
+  for (const CIMInstance& instance : call(request).instances) result.handle(instance);
+}
+
+}  // namespace http
+}  // namespace cim

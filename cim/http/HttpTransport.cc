@@ -1,0 +1,247 @@
+#include "http/HttpTransport.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "http/PercentEncoding.h"
+#include "http/Reply.h"
+#include "vela/cim/Exception.h"
+
+namespace cim {
+namespace http {
+
+namespace {
+
+// curl_global_init is not thread-safe before 7.84; call it once, first.
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+  Reply reply;
+  std::size_t cap;
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  Transfer& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  return transfer.reply.onHeaderLine(data, bytes) ? bytes : 0;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  Transfer& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  return transfer.reply.onBody(data, bytes, transfer.cap) ? bytes : 0;
+}
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void add(const std::string& line) {
+    curl_slist* next = curl_slist_append(list, line.c_str());
+    if (next == nullptr) throw Exception("HttpTransport: out of memory for headers");
+    list = next;
+  }
+};
+
+bool isTlsFailure(CURLcode code) {
+  switch (code) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void HttpTransport::CurlDeleter::operator()(void* curl) const {
+  curl_easy_cleanup(static_cast<CURL*>(curl));
+}
+
+HttpTransport::HttpTransport(const Url& url, const ClientOptions& options)
+    : m_maxResponseBytes(options.maxResponseBytes),
+      m_connectTimeoutMs(options.connectTimeoutMs),
+      m_requestTimeoutMs(options.requestTimeoutMs),
+      m_errorBuffer(new char[CURL_ERROR_SIZE]) {
+  initCurlOnce();
+  m_curl.reset(curl_easy_init());
+  if (!m_curl) throw Exception("HttpTransport: curl_easy_init failed");
+  m_user = options.user.empty() ? url.user : options.user.toStdString();
+  m_password = options.password.empty() ? url.password : options.password.toStdString();
+  Url shown = url;
+  shown.user = m_user;
+  m_where = shown.redacted();
+  m_endpoint = url.origin() + "/cimom";
+  configure(url, options);
+}
+
+HttpTransport::~HttpTransport() = default;
+
+void HttpTransport::configure(const Url& url, const ClientOptions& options) {
+  CURL* curl = m_curl.get();
+  m_errorBuffer[0] = '\0';
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorBuffer.get());
+  curl_easy_setopt(curl, CURLOPT_URL, m_endpoint.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, url.https ? "https" : "http");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
+  curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.requestTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "vela-cim/0.1");
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(options.maxResponseBytes));
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+  if (!m_user.empty()) {
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
+  }
+  if (url.https) {
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, options.verifyPeer ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, options.verifyPeer ? 2L : 0L);
+    if (!options.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options.caFile.c_str());
+  }
+}
+
+std::string HttpTransport::post(const std::string& method, const std::string& nameSpace,
+                                const std::string& body) {
+  CURL* curl = m_curl.get();
+  HeaderList headers;
+  headers.add("Content-Type: application/xml; charset=\"utf-8\"");
+  headers.add("CIMOperation: MethodCall");
+  headers.add("CIMMethod: " + percentEncode(method));
+  headers.add("CIMObject: " + percentEncode(nameSpace));
+  // Waiting for "100 Continue" costs a round trip, and some servers never send it.
+  headers.add("Expect:");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+
+  Transfer transfer;
+  transfer.cap = m_maxResponseBytes;
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  m_errorBuffer[0] = '\0';
+  const CURLcode code = curl_easy_perform(curl);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+
+  long opened = 0;
+  if (curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &opened) == CURLE_OK) {
+    m_connectionsOpened += opened;
+  }
+  if (code != CURLE_OK && !transfer.reply.cutAtHeaders) failTransfer(method, code, transfer.reply);
+  if (transfer.reply.status != 200) failStatus(method, transfer.reply);
+  const std::string& type = transfer.reply.contentType;
+  if (!type.empty() && type.find("xml") == std::string::npos) {
+    throw TransportException(TransportException::PROTOCOL,
+                             method + " at " + m_where + ": the reply is \"" + type +
+                                 "\", not XML")
+        .setHttpStatus(200);
+  }
+  return std::move(transfer.reply.body);
+}
+
+void HttpTransport::failTransfer(const std::string& method, int codeNumber,
+                                 const Reply& reply) const {
+  const CURLcode code = static_cast<CURLcode>(codeNumber);
+  const std::string where = method + " at " + m_where + ": ";
+  const std::string detail =
+      scrubbed(m_errorBuffer[0] != '\0' ? std::string(m_errorBuffer.get())
+                                        : std::string(curl_easy_strerror(code)));
+  if (reply.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    throw TransportException(TransportException::TOO_LARGE,
+                             where + "the reply is larger than the limit of " +
+                                 std::to_string(m_maxResponseBytes) + " bytes")
+        .setHttpStatus(static_cast<int>(reply.status));
+  }
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    curl_off_t connectedAfter = 0;
+    curl_easy_getinfo(m_curl.get(), CURLINFO_CONNECT_TIME_T, &connectedAfter);
+    const std::string what =
+        connectedAfter == 0
+            ? "no connection within " + std::to_string(m_connectTimeoutMs) + " ms"
+            : "no complete reply within " + std::to_string(m_requestTimeoutMs) + " ms";
+    throw TransportException(TransportException::TIMEOUT, where + what + " (" + detail + ")");
+  }
+  if (isTlsFailure(code)) {
+    throw TransportException(TransportException::TLS, where + "TLS failed: " + detail);
+  }
+  if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_UNSUPPORTED_PROTOCOL ||
+      code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_HTTP2 ||
+      code == CURLE_TOO_MANY_REDIRECTS) {
+    throw TransportException(TransportException::PROTOCOL, where + "bad HTTP reply: " + detail);
+  }
+  std::string what = "connection failed";
+  if (code == CURLE_COULDNT_CONNECT) what = "could not connect";
+  if (code == CURLE_COULDNT_RESOLVE_HOST) what = "host name not resolved";
+  if (code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR) {
+    what = "the reply was cut short";
+  }
+  throw TransportException(TransportException::CONNECTION, where + what + ": " + detail);
+}
+
+void HttpTransport::failStatus(const std::string& method, const Reply& reply) const {
+  const int status = static_cast<int>(reply.status);
+  std::string head = method + " at " + m_where + ": HTTP " + std::to_string(status);
+  if (!reply.reason.empty()) head += " " + reply.reason;
+  if (status == 401) {
+    const std::string why = m_user.empty()
+                                ? "the server requires credentials and none were given"
+                                : "the server refused the credentials of user \"" + m_user + "\"";
+    throw TransportException(TransportException::AUTHENTICATION, scrubbed(head + ": " + why))
+        .setHttpStatus(status);
+  }
+  if (status == 403) {
+    throw TransportException(TransportException::FORBIDDEN,
+                             scrubbed(head + ": the server refuses this request to " +
+                                      (m_user.empty() ? "anonymous clients" : "user \"" + m_user + "\"")))
+        .setHttpStatus(status);
+  }
+  if (!reply.cimError.empty()) {
+    throw TransportException(TransportException::PROTOCOL,
+                             scrubbed(head + ": the server rejected the request (CIMError: " +
+                                      reply.cimError + ")"))
+        .setHttpStatus(status);
+  }
+  throw TransportException(TransportException::HTTP_STATUS, scrubbed(head))
+      .setHttpStatus(status);
+}
+
+// Removes the password from `text` should it ever hold it (curl's texts are
+// built from the URL, which never carries it, and from server replies).
+std::string HttpTransport::scrubbed(std::string text) const {
+  if (m_password.empty()) return text;
+  for (std::size_t at = text.find(m_password); at != std::string::npos;
+       at = text.find(m_password, at)) {
+    text.replace(at, m_password.size(), "***");
+    at += 3;
+  }
+  return text;
+}
+
+}  // namespace http
+}  // namespace cim

@@ -1,0 +1,83 @@
+#ifndef VELA_CIM_HTTP_HTTPTRANSPORT_H
+#define VELA_CIM_HTTP_HTTPTRANSPORT_H
+
+// CIM operation requests over HTTP(S) (DSP0200) on one libcurl easy handle:
+// moves bytes, knows no CIM-XML.
+
+#include <memory>
+#include <string>
+
+#include "http/Url.h"
+#include "vela/cim/CIMClient.h"
+
+namespace cim {
+namespace http {
+
+struct Reply;
+
+// One client connection to one CIMOM. Every request is a POST to /cimom on
+// the same curl handle, so the connection is kept open and reused (HTTP/1.1
+// keep-alive) until the server closes it or a failed transfer leaves it in
+// an unknown state; curl then opens a new one.
+//
+// Credentials: the user and password of `options` when given, else those of
+// the URL; sent with HTTP Basic. They never appear in a message.
+//
+// Not synchronised: one transport per thread. Not copyable (it owns the curl
+// handle and its connection).
+class HttpTransport {
+ public:
+  HttpTransport(const Url& url, const ClientOptions& options);
+  ~HttpTransport();
+  HttpTransport(const HttpTransport&) = delete;
+  HttpTransport& operator=(const HttpTransport&) = delete;
+
+  // Posts `body` as the CIM operation request `method` (the CIMMethod header)
+  // on `nameSpace` (the CIMObject header, percent-encoded) and returns the
+  // body of the server's "200 OK" reply.
+  // Throws: TransportException naming `method` and where():
+  //   CONNECTION      refused, reset, not resolved, reply cut short
+  //   TIMEOUT         no connection within the connect timeout, or no
+  //                   complete reply within the request timeout
+  //   TLS             handshake or certificate verification failed
+  //   AUTHENTICATION  HTTP 401;  FORBIDDEN  HTTP 403
+  //   PROTOCOL        a CIMError header (the server rejected the request
+  //                   itself), or a reply that is not XML
+  //   HTTP_STATUS     any other status than 200
+  //   TOO_LARGE       a reply body larger than options.maxResponseBytes
+  // Every exception with a status carries it (getHttpStatus).
+  std::string post(const std::string& method, const std::string& nameSpace,
+                   const std::string& body);
+
+  // The redacted URL of the server, with the user actually sent:
+  // "https://admin@cimom:5989".
+  const std::string& where() const { return m_where; }
+  // Connections opened so far: 1 after any number of requests that all
+  // reused the first.
+  long connectionsOpened() const { return m_connectionsOpened; }
+
+ private:
+  void configure(const Url& url, const ClientOptions& options);
+  [[noreturn]] void failTransfer(const std::string& method, int code, const Reply& reply) const;
+  [[noreturn]] void failStatus(const std::string& method, const Reply& reply) const;
+  std::string scrubbed(std::string text) const;
+
+  struct CurlDeleter {
+    void operator()(void* curl) const;
+  };
+  std::unique_ptr<void, CurlDeleter> m_curl;
+  std::string m_endpoint;  // origin + "/cimom"
+  std::string m_where;
+  std::string m_user;
+  std::string m_password;
+  std::size_t m_maxResponseBytes;
+  long m_connectTimeoutMs;
+  long m_requestTimeoutMs;
+  long m_connectionsOpened = 0;
+  std::unique_ptr<char[]> m_errorBuffer;
+};
+
+}  // namespace http
+}  // namespace cim
+
+#endif

@@ -1,0 +1,39 @@
+#ifndef VELA_CIM_HTTP_REPLY_H
+#define VELA_CIM_HTTP_REPLY_H
+
+// What the transport learns of one HTTP reply while curl receives it.
+
+#include <cstddef>
+#include <string>
+
+namespace cim {
+namespace http {
+
+struct Reply {
+  long status = 0;           // of the last status line; 0 before one arrived
+  std::string reason;        // its reason phrase, control bytes replaced
+  std::string contentType;
+  std::string cimError;      // the CIMError header, empty when absent
+  bool hasLength = false;    // a Content-Length header was seen
+  bool chunked = false;      // Transfer-Encoding: chunked
+  bool cutAtHeaders = false; // the transfer was stopped after the headers
+  bool tooLarge = false;     // the body passed the size cap
+  std::string body;
+
+  // Takes one header line as curl delivers it (CRLF included). A new status
+  // line starts the reply afresh (after an interim 1xx).
+  // Returns false to stop the transfer: at the end of the headers of an
+  // error reply (a final status other than 200 and 204) that has neither a length nor
+  // chunking. Such a reply ends only when the server closes the connection,
+  // and a server that keeps it open would leave the client waiting for the
+  // whole request timeout; its body is of no use anyway.
+  bool onHeaderLine(const char* data, std::size_t size);
+  // Appends body bytes. Returns false, setting tooLarge, when the body
+  // would exceed `cap` bytes.
+  bool onBody(const char* data, std::size_t size, std::size_t cap);
+};
+
+}  // namespace http
+}  // namespace cim
+
+#endif

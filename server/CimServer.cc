@@ -1,0 +1,257 @@
+#include "CimServer.h"
+
+#include <httplib.h>
+
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <variant>
+
+#include "Credentials.h"
+#include "GetClass.h"
+#include "OperationRunner.h"
+#include "RequestCheck.h"
+#include "vela/cim/Exception.h"
+#include "xml/CIMXMLCodec.h"
+
+namespace vela {
+namespace server {
+
+namespace {
+
+const char kDefaultNamespace[] = "root/cimv2";
+const char kRealm[] = "Basic realm=\"vela-cimserver\"";
+
+std::optional<std::string> headerOf(const httplib::Request& request, const char* name) {
+  if (!request.has_header(name)) return std::nullopt;
+  return request.get_header_value(name);
+}
+
+// Log lines hold text from requests: no control bytes, bounded length.
+std::string printable(std::string s) {
+  if (s.size() > 300) s.resize(300);
+  for (char& c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return s;
+}
+
+std::string primaryNamespace(const CimServerOptions& options) {
+  return options.namespaces.empty() ? kDefaultNamespace : options.namespaces.front();
+}
+
+}  // namespace
+
+class CimServer::Impl {
+ public:
+  Impl(const CimServerOptions& options, cim::EmbeddedHandle& repository);
+
+  int start();
+  void stop();
+
+ private:
+  void serve(const httplib::Request& request, httplib::Response& response);
+  bool authenticated(const httplib::Request& request, httplib::Response& response);
+  bool serves(const cim::String& ns) const;
+  // Return the response body; set `outcome` to the line to log.
+  std::string runInstanceOperation(const cim::xml::OperationRequest& call, std::string& outcome);
+  std::string getClass(const ClassRequest& call, std::string& outcome);
+  std::string encode(const cim::xml::OperationResponse& response);
+  void log(const std::string& line) const {
+    if (m_options.log) m_options.log(printable(line));
+  }
+
+  CimServerOptions m_options;
+  cim::EmbeddedHandle& m_repository;
+  std::optional<Credentials> m_credentials;
+  cim::xml::DecodeLimits m_limits;
+  std::unique_ptr<httplib::Server> m_http;
+  std::thread m_listener;
+};
+
+CimServer::Impl::Impl(const CimServerOptions& options, cim::EmbeddedHandle& repository)
+    : m_options(options), m_repository(repository) {
+  if (options.tlsCertFile.empty() != options.tlsKeyFile.empty()) {
+    throw std::runtime_error("TLS needs both a certificate file and a key file");
+  }
+  if (!options.credentialsFile.empty()) m_credentials = Credentials::load(options.credentialsFile);
+  if (options.threads < 1) throw std::runtime_error("the thread count must be at least 1");
+  m_limits.maxBytes = options.maxRequestBytes;
+
+  if (options.tlsCertFile.empty()) {
+    m_http = std::make_unique<httplib::Server>();
+  } else {
+    m_http = std::make_unique<httplib::SSLServer>(options.tlsCertFile.c_str(),
+                                                  options.tlsKeyFile.c_str());
+    if (!m_http->is_valid()) {
+      throw std::runtime_error("cannot use the TLS certificate " + options.tlsCertFile +
+                               " with the key " + options.tlsKeyFile);
+    }
+  }
+  const int threads = options.threads;
+  m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  m_http->set_payload_max_length(options.maxRequestBytes);
+  m_http->set_keep_alive_max_count(10000);
+  m_http->set_keep_alive_timeout(options.keepAliveSeconds);
+  m_http->set_tcp_nodelay(true);
+  m_http->Post("/cimom", [this](const httplib::Request& request, httplib::Response& response) {
+    serve(request, response);
+  });
+  m_http->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+    if (response.status == 413) log("413: request larger than the limit");
+    if (response.status == 404) log("404: " + request.method + " " + request.path);
+  });
+}
+
+int CimServer::Impl::start() {
+  if (m_listener.joinable()) throw std::runtime_error("the server is already started");
+  const std::string& address = m_options.bindAddress;
+  int port = m_options.port;
+  if (port == 0) {
+    port = m_http->bind_to_any_port(address);
+  } else if (!m_http->bind_to_port(address, port)) {
+    port = -1;
+  }
+  if (port < 0) {
+    throw std::runtime_error("cannot listen on " + address + ":" +
+                             std::to_string(m_options.port) +
+                             " (address not available, or the port is in use)");
+  }
+  m_listener = std::thread([this] { m_http->listen_after_bind(); });
+  return port;
+}
+
+void CimServer::Impl::stop() {
+  if (!m_listener.joinable()) return;
+  m_http->stop();
+  m_listener.join();
+}
+
+bool CimServer::Impl::authenticated(const httplib::Request& request,
+                                    httplib::Response& response) {
+  if (!m_credentials) return true;
+  std::string user;
+  const std::optional<std::string> authorization = headerOf(request, "Authorization");
+  if (authorization && m_credentials->accepts(*authorization, user)) return true;
+  response.status = 401;
+  response.set_header("WWW-Authenticate", kRealm);
+  log(user.empty() ? "401: no credentials given" : "401: credentials of user \"" + user +
+                                                       "\" refused");
+  return false;
+}
+
+bool CimServer::Impl::serves(const cim::String& ns) const {
+  if (m_options.namespaces.empty()) return true;
+  for (const std::string& served : m_options.namespaces) {
+    if (ns.equalsIgnoreCase(cim::String(served))) return true;
+  }
+  return false;
+}
+
+std::string CimServer::Impl::encode(const cim::xml::OperationResponse& response) {
+  try {
+    return cim::xml::encodeResponse(response);
+  } catch (const std::exception& e) {
+    cim::xml::OperationResponse failure;
+    failure.op = response.op;
+    failure.messageId = response.messageId;
+    failure.isError = true;
+    failure.errorCode = cim::CIM_ERR_FAILED;
+    failure.errorDescription = cim::String(std::string("the result cannot be sent: ") + e.what());
+    return cim::xml::encodeResponse(failure);
+  }
+}
+
+void CimServer::Impl::serve(const httplib::Request& request, httplib::Response& response) {
+  if (!authenticated(request, response)) return;
+  CimHeaders headers;
+  headers.cimOperation = headerOf(request, "CIMOperation");
+  headers.cimMethod = headerOf(request, "CIMMethod");
+  headers.cimObject = headerOf(request, "CIMObject");
+  headers.cimProtocolVersion = headerOf(request, "CIMProtocolVersion");
+  const CheckedRequest checked = checkRequest(headers, request.body, m_limits);
+  if (const Rejection* rejection = std::get_if<Rejection>(&checked)) {
+    response.status = rejection->status;
+    response.set_header("CIMError", rejection->cimError);
+    log(std::to_string(rejection->status) + " " + rejection->cimError + ": " + rejection->detail);
+    return;
+  }
+  std::string body;
+  std::string outcome;
+  if (const ClassRequest* call = std::get_if<ClassRequest>(&checked)) {
+    body = getClass(*call, outcome);
+  } else {
+    body = runInstanceOperation(std::get<cim::xml::OperationRequest>(checked), outcome);
+  }
+  response.status = 200;
+  response.set_header("CIMOperation", "MethodResponse");
+  response.set_content(body, "application/xml; charset=\"utf-8\"");
+  log(outcome);
+}
+
+std::string CimServer::Impl::runInstanceOperation(const cim::xml::OperationRequest& call,
+                                                  std::string& outcome) {
+  cim::xml::OperationResponse result;
+  if (serves(call.nameSpace)) {
+    result = runOperation(m_repository, call);
+  } else {
+    result.op = call.op;
+    result.messageId = call.messageId;
+    result.isError = true;
+    result.errorCode = cim::CIM_ERR_INVALID_NAMESPACE;
+    result.errorDescription = cim::String("namespace \"") + call.nameSpace + "\" is not served";
+  }
+  outcome = std::string(cim::xml::operationName(call.op)) + " " + call.nameSpace.toStdString() +
+            ": " + (result.isError ? cim::CIMException::getCodeName(result.errorCode) : "OK");
+  return encode(result);
+}
+
+std::string CimServer::Impl::getClass(const ClassRequest& call, std::string& outcome) {
+  outcome = "GetClass " + call.nameSpace.toStdString() + " " +
+            call.className.toString().toStdString();
+  if (!serves(call.nameSpace)) {
+    outcome += ": CIM_ERR_INVALID_NAMESPACE";
+    return encodeClassError(call, cim::CIM_ERR_INVALID_NAMESPACE,
+                            "namespace \"" + call.nameSpace.toStdString() + "\" is not served");
+  }
+  try {
+    const cim::CIMClassArray classes = m_repository.getClasses(call.nameSpace);
+    const cim::CIMClass* found = findClass(classes, call.className);
+    if (found == nullptr) {
+      outcome += ": CIM_ERR_NOT_FOUND";
+      return encodeClassError(call, cim::CIM_ERR_NOT_FOUND,
+                              "class " + call.className.toString().toStdString() +
+                                  " is not declared in " + call.nameSpace.toStdString());
+    }
+    outcome += ": OK";
+    return encodeClassResponse(call, *found, classes);
+  } catch (const std::exception& e) {
+    outcome += ": CIM_ERR_FAILED";
+    return encodeClassError(call, cim::CIM_ERR_FAILED, e.what());
+  }
+}
+
+CimServer::CimServer(const CimServerOptions& options)
+    : CimServer(options, cim::EmbeddedHandle::open(cim::String(options.repositoryUrl),
+                                                   cim::String(primaryNamespace(options)))) {}
+
+CimServer::CimServer(const CimServerOptions& options,
+                     std::shared_ptr<cim::EmbeddedHandle> repository)
+    : m_repository(std::move(repository)) {
+  std::vector<std::string> targets = options.namespaces;
+  if (targets.empty()) targets.push_back(kDefaultNamespace);
+  for (const std::string& file : options.mofFiles) {
+    for (const std::string& ns : targets) m_repository->loadMOF(cim::String(ns), cim::String(file));
+  }
+  m_impl = std::make_unique<Impl>(options, *m_repository);
+}
+
+CimServer::~CimServer() { stop(); }
+
+int CimServer::start() { return m_impl->start(); }
+
+void CimServer::stop() { m_impl->stop(); }
+
+}  // namespace server
+}  // namespace vela

@@ -1,0 +1,54 @@
+#ifndef VELA_SERVER_REQUESTCHECK_H
+#define VELA_SERVER_REQUESTCHECK_H
+
+// The checks a CIM server makes on a CIM operation request before running
+// it (DSP0200): headers against the body, then the body itself.
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "GetClass.h"
+#include "xml/CIMXMLCodec.h"
+
+namespace vela {
+namespace server {
+
+// The CIM headers of one request, as received; absent ones are empty.
+struct CimHeaders {
+  std::optional<std::string> cimOperation;
+  std::optional<std::string> cimMethod;
+  std::optional<std::string> cimObject;
+  std::optional<std::string> cimProtocolVersion;
+};
+
+// A request the server rejects without running it: the HTTP status, the
+// CIMError header's value, and a text for the server's log.
+struct Rejection {
+  int status = 400;
+  std::string cimError;
+  std::string detail;
+};
+
+// What a request turned out to be: one of the six instance operations, a
+// GetClass, or a request the server refuses.
+using CheckedRequest = std::variant<cim::xml::OperationRequest, ClassRequest, Rejection>;
+
+// Checks and decodes one request. The rejections:
+//   501 unsupported-protocol-version  CIMProtocolVersion is not 1.x
+//   400 unsupported-operation   CIMOperation is not MethodCall, the body is
+//                               an extrinsic method call, or the method is
+//                               neither one of the six instance operations
+//                               nor GetClass
+//   400 header-mismatch         CIMMethod or CIMObject missing, or not the
+//                               body's IMETHODCALL NAME (ignoring case) or
+//                               namespace (percent-decoded, ignoring case)
+//   400 request-not-well-formed the body is not well-formed XML
+//   400 request-not-valid       well-formed, but not a valid CIM-XML request
+CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
+                            const cim::xml::DecodeLimits& limits);
+
+}  // namespace server
+}  // namespace vela
+
+#endif

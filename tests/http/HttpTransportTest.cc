@@ -1,0 +1,278 @@
+// The HTTP transport against raw loopback servers that answer exactly as a
+// case needs: the request it sends, connection reuse, timeouts, refused
+// connections, and the mapping of every failure to its kind, with messages
+// that name the operation and the server but never the password.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RawServer.h"
+#include "http/HttpTransport.h"
+#include "http/Url.h"
+#include "vela/cim/Exception.h"
+
+namespace {
+
+using cim::ClientOptions;
+using cim::TransportException;
+using cim::http::HttpTransport;
+using cim::http::parseUrl;
+using vela::test::RawServer;
+using vela::test::readRequest;
+using vela::test::waitForClose;
+using vela::test::writeAll;
+
+const char kPassword[] = "pw-Zq8!";  // percent-encoded in URLs below as pw-Zq8%21
+
+std::string okReply(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/xml; charset=utf-8\r\n"
+         "content-length: " + std::to_string(body.size()) +
+         "\r\nCIMOperation: MethodResponse\r\n\r\n" + body;
+}
+
+// Answers every request on a connection with `reply`, keeping it open.
+std::function<void(int)> answerAlways(std::string reply) {
+  return [reply](int fd) {
+    while (!readRequest(fd).empty()) {
+      if (!writeAll(fd, reply)) return;
+    }
+  };
+}
+
+std::string urlFor(const RawServer& server) {
+  return "http://admin:pw-Zq8%21@127.0.0.1:" + std::to_string(server.port());
+}
+
+std::string headerValue(const std::string& request, const std::string& name) {
+  const std::string key = "\r\n" + name + ": ";
+  const std::size_t at = request.find(key);
+  if (at == std::string::npos) return "<absent>";
+  const std::size_t begin = at + key.size();
+  return request.substr(begin, request.find("\r\n", begin) - begin);
+}
+
+TEST(HttpTransportTest, SendsTheCimOperationRequest) {
+  std::string seen;
+  std::mutex mutex;
+  RawServer server([&](int fd) {
+    const std::string request = readRequest(fd);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      seen = request;
+    }
+    writeAll(fd, okReply("<reply/>"));
+    waitForClose(fd);
+  });
+  HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
+  EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<request/>"), "<reply/>");
+
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(seen.substr(0, seen.find("\r\n")), "POST /cimom HTTP/1.1");
+  EXPECT_EQ(headerValue(seen, "Content-Type"), "application/xml; charset=\"utf-8\"");
+  EXPECT_EQ(headerValue(seen, "CIMOperation"), "MethodCall");
+  EXPECT_EQ(headerValue(seen, "CIMMethod"), "GetInstance");
+  EXPECT_EQ(headerValue(seen, "CIMObject"), "root%2Fcimv2");
+  EXPECT_EQ(headerValue(seen, "Content-Length"), "10");
+  EXPECT_EQ(headerValue(seen, "Expect"), "<absent>");
+  // admin:pw-Zq8!
+  EXPECT_EQ(headerValue(seen, "Authorization"), "Basic YWRtaW46cHctWnE4IQ==");
+  EXPECT_EQ(seen.substr(seen.find("\r\n\r\n") + 4), "<request/>");
+}
+
+struct CredentialCase {
+  const char* what;
+  const char* userInfo;  // in the URL, "" for none
+  const char* optionUser;
+  const char* optionPassword;
+  const char* authorization;
+};
+
+const CredentialCase kCredentials[] = {
+    {"none anywhere", "", "", "", "<absent>"},
+    {"from the URL", "u%20x:p%40ss@", "", "", "Basic dSB4OnBAc3M="},       // "u x:p@ss"
+    {"options replace both", "url:urlpw@", "opt", "optpw", "Basic b3B0Om9wdHB3"},  // opt:optpw
+    {"option user, URL password", "url:urlpw@", "opt", "", "Basic b3B0OnVybHB3"},  // opt:urlpw
+    {"options alone", "", "opt", "optpw", "Basic b3B0Om9wdHB3"},
+    {"user without password", "solo@", "", "", "Basic c29sbzo="},  // "solo:"
+};
+
+TEST(HttpTransportTest, CredentialsFromOptionsTakePrecedence) {
+  for (const CredentialCase& c : kCredentials) {
+    SCOPED_TRACE(c.what);
+    std::string seen;
+    std::mutex mutex;
+    RawServer server([&](int fd) {
+      const std::string request = readRequest(fd);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen = request;
+      }
+      writeAll(fd, okReply("<x/>"));
+    });
+    ClientOptions options;
+    options.user = c.optionUser;
+    options.password = c.optionPassword;
+    HttpTransport transport(
+        parseUrl(std::string("http://") + c.userInfo + "127.0.0.1:" + std::to_string(server.port())),
+        options);
+    transport.post("GetInstance", "root/cimv2", "<x/>");
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(headerValue(seen, "Authorization"), c.authorization);
+  }
+}
+
+TEST(HttpTransportTest, ReusesOneConnectionForManyRequests) {
+  RawServer server(answerAlways(okReply("<ok/>")));
+  HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), "<ok/>");
+  EXPECT_EQ(server.acceptedConnections(), 1);
+  EXPECT_EQ(transport.connectionsOpened(), 1);
+}
+
+TEST(HttpTransportTest, ReconnectsWhenTheServerClosedTheConnection) {
+  RawServer server([](int fd) {
+    if (readRequest(fd).empty()) return;
+    writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 4\r\n"
+                 "Connection: close\r\n\r\n<a/>");
+  });
+  HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
+  EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), "<a/>");
+  EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), "<a/>");
+  EXPECT_EQ(server.acceptedConnections(), 2);
+}
+
+// What a failed post must show: the kind, the status, and a message naming
+// the operation and the server, without the password.
+void expectFailure(HttpTransport& transport, TransportException::Kind kind, int status,
+                   const std::string& part) {
+  try {
+    transport.post("ModifyInstance", "root/cimv2", "<r/>");
+    ADD_FAILURE() << "no exception";
+  } catch (const TransportException& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(e.getKind(), kind) << what;
+    EXPECT_EQ(e.getHttpStatus(), status) << what;
+    EXPECT_NE(what.find("ModifyInstance at http://admin@127.0.0.1:"), std::string::npos) << what;
+    EXPECT_NE(what.find(part), std::string::npos) << what;
+    EXPECT_EQ(what.find(kPassword), std::string::npos) << what;
+    EXPECT_EQ(what.find("pw-Zq8"), std::string::npos) << what;
+  }
+}
+
+struct ReplyCase {
+  const char* what;
+  std::string reply;
+  TransportException::Kind kind;
+  int status;
+  const char* part;
+};
+
+const std::string kBigBody(300, 'x');
+
+const ReplyCase kReplies[] = {
+    {"401 with a length", "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+                          "Content-Length: 0\r\n\r\n",
+     TransportException::AUTHENTICATION, 401, "refused the credentials of user \"admin\""},
+    {"403", "HTTP/1.1 403 Forbidden\r\nContent-Length: 5\r\n\r\nnope!",
+     TransportException::FORBIDDEN, 403, "HTTP 403 Forbidden"},
+    {"400 with CIMError and a length",
+     "HTTP/1.1 400 Bad Request\r\nCIMError: header-mismatch\r\nContent-Length: 0\r\n\r\n",
+     TransportException::PROTOCOL, 400, "CIMError: header-mismatch"},
+    {"501 with CIMError, chunked",
+     "HTTP/1.1 501 Not Implemented\r\nCIMError: unsupported-operation\r\n"
+     "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+     TransportException::PROTOCOL, 501, "CIMError: unsupported-operation"},
+    {"500 without CIMError", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 2\r\n\r\nno",
+     TransportException::HTTP_STATUS, 500, "HTTP 500 Internal Server Error"},
+    {"a redirect is not followed",
+     "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 0\r\n\r\n",
+     TransportException::HTTP_STATUS, 302, "HTTP 302"},
+    {"200 that is not XML",
+     "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 6\r\n\r\n<html>",
+     TransportException::PROTOCOL, 200, "\"text/html\", not XML"},
+    {"a length above the cap",
+     "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 300\r\n\r\n" + kBigBody,
+     TransportException::TOO_LARGE, 200, "larger than the limit of 100 bytes"},
+    {"a chunked body above the cap",
+     "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nTransfer-Encoding: chunked\r\n\r\n"
+     "12c\r\n" + kBigBody + "\r\n0\r\n\r\n",
+     TransportException::TOO_LARGE, 200, "larger than the limit of 100 bytes"},
+    {"a body cut short", "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 50\r\n"
+                         "\r\n<partial",
+     TransportException::CONNECTION, 0, "cut short"},
+    {"no reply at all", "", TransportException::CONNECTION, 0, "cut short"},
+    {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", TransportException::PROTOCOL, 0, "bad HTTP reply"},
+};
+
+TEST(HttpTransportTest, EachFailingReplyHasItsKind) {
+  for (const ReplyCase& c : kReplies) {
+    SCOPED_TRACE(c.what);
+    const std::string reply = c.reply;
+    RawServer server([reply](int fd) {
+      if (readRequest(fd).empty()) return;
+      writeAll(fd, reply);
+    });
+    ClientOptions options;
+    options.maxResponseBytes = 100;
+    HttpTransport transport(parseUrl(urlFor(server)), options);
+    expectFailure(transport, c.kind, c.status, c.part);
+  }
+}
+
+TEST(HttpTransportTest, UnauthenticatedClientIsToldCredentialsAreNeeded) {
+  RawServer server(answerAlways("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n"));
+  HttpTransport transport(parseUrl("http://127.0.0.1:" + std::to_string(server.port())),
+                          ClientOptions());
+  try {
+    transport.post("GetInstance", "root/cimv2", "<r/>");
+    ADD_FAILURE() << "no exception";
+  } catch (const TransportException& e) {
+    EXPECT_EQ(e.getKind(), TransportException::AUTHENTICATION);
+    EXPECT_NE(std::string(e.what()).find("requires credentials and none were given"),
+              std::string::npos) << e.what();
+  }
+}
+
+// A server that rejects the request with headers only (no body, no length)
+// and keeps the connection open: the reply is complete at the blank line,
+// and waiting for more would last until the request timeout. The long
+// timeout makes a hang show up as TIMEOUT instead of PROTOCOL.
+TEST(HttpTransportTest, ErrorStatusWithoutLengthOnOpenConnectionFailsAtOnce) {
+  RawServer server([](int fd) {
+    if (readRequest(fd).empty()) return;
+    writeAll(fd, "HTTP/1.1 400 Bad Request\r\nCIMError: request-not-well-formed\r\n"
+                 "PGErrorDetail: bad%20XML\r\n\r\n");
+    waitForClose(fd);
+  });
+  ClientOptions options;
+  options.requestTimeoutMs = 60000;
+  HttpTransport transport(parseUrl(urlFor(server)), options);
+  expectFailure(transport, TransportException::PROTOCOL, 400, "request-not-well-formed");
+  // That connection is dropped: the next request opens another one, and the
+  // server sees the first closed.
+  expectFailure(transport, TransportException::PROTOCOL, 400, "request-not-well-formed");
+  EXPECT_EQ(server.acceptedConnections(), 2);
+  EXPECT_EQ(transport.connectionsOpened(), 2);
+}
+
+TEST(HttpTransportTest, ServerThatNeverAnswersTimesOut) {
+  RawServer server([](int fd) {
+    readRequest(fd);
+    waitForClose(fd);
+  });
+  ClientOptions options;
+  options.requestTimeoutMs = 300;
+  HttpTransport transport(parseUrl(urlFor(server)), options);
+  expectFailure(transport, TransportException::TIMEOUT, 0, "no complete reply within 300 ms");
+}
+
+TEST(HttpTransportTest, ConnectionRefused) {
+  HttpTransport transport(
+      parseUrl("http://admin:pw-Zq8%21@127.0.0.1:" + std::to_string(vela::test::unusedPort())),
+      ClientOptions());
+  expectFailure(transport, TransportException::CONNECTION, 0, "could not connect");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix, then builds examples/cim-hello
+# outside the tree against the installed files, as a user would: once with
+# pkg-config and once with the CMake package, and runs both.
+# Usage: install_check.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+cp -r "$source/examples/cim-hello" "$scratch/cim-hello"
+pc=$(dirname "$(find "$prefix" -name vela-cim.pc | head -n 1)")
+libdir=$(dirname "$(find "$prefix" -name 'libvela-cim.so*' | head -n 1)")
+
+expected='/root/hello:Hello_Greeting.Name="world"
+Hello, world'
+check() {
+  local what=$1 program=$2 actual
+  actual=$(env -i PATH=/usr/bin:/bin LD_LIBRARY_PATH="$libdir" "$program" "$scratch/cim-hello/hello.mof")
+  if [ "$actual" != "$expected" ]; then
+    echo "$what: cim-hello printed:"; echo "$actual"
+    echo "expected:"; echo "$expected"
+    exit 1
+  fi
+}
+
+# pkg-config, with nothing of the build tree in sight.
+export PKG_CONFIG_PATH=$pc
+cflags=$(pkg-config --cflags vela-cim)
+case "$cflags" in *"$build"*|*"$source"*) echo "pkg-config points into the tree: $cflags"; exit 1;; esac
+c++ -Wall -Wextra -Werror "$scratch/cim-hello/main.cc" $cflags $(pkg-config --libs vela-cim) \
+    -o "$scratch/cim-hello-pc"
+check pkg-config "$scratch/cim-hello-pc"
+
+# The CMake package.
+cmake -S "$scratch/cim-hello" -B "$scratch/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$scratch/cmake-build" >/dev/null
+check "CMake package" "$scratch/cmake-build/cim-hello"
+
+echo "cim-hello built against the installed vela-cim (pkg-config and CMake) and ran"

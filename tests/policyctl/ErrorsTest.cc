@@ -1,0 +1,191 @@
+// Every class of failure: one line "policyctl: <what failed>" on standard
+// error, its own exit status, nothing changed, and never a password.
+
+#include <gtest/gtest.h>
+
+#include "PolicyctlFixture.h"
+
+namespace policyctl_test {
+namespace {
+
+struct ErrorCase {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  // The exact diagnostic; empty for the command-line parser's own wording,
+  // of which only the frame is checked.
+  const char* err;
+};
+
+const ErrorCase kErrors[] = {
+    {"show an unknown rule", {"show", "nosuch"}, 3,
+     "policyctl: no rule \"nosuch\" in namespace root/cimv2\n"},
+    {"rule names are case-sensitive", {"show", "WebLoad"}, 3,
+     "policyctl: no rule \"WebLoad\" in namespace root/cimv2\n"},
+    {"set an unknown rule", {"set", "nosuch", "--enabled", "1"}, 3,
+     "policyctl: no rule \"nosuch\" in namespace root/cimv2\n"},
+    {"rename an unknown rule", {"rename", "nosuch", "other"}, 3,
+     "policyctl: no rule \"nosuch\" in namespace root/cimv2\n"},
+    {"delete an unknown rule", {"delete", "nosuch"}, 3,
+     "policyctl: no rule \"nosuch\" in namespace root/cimv2\n"},
+    {"add a condition to an unknown rule",
+     {"add-condition", "nosuch", "c", "--instance", "i", "--variable", "v", "--op", "<",
+      "--value", "1"},
+     3, "policyctl: no rule \"nosuch\" in namespace root/cimv2\n"},
+    {"modify an unknown condition", {"modify-condition", "webload", "nope", "--value", "1"}, 3,
+     "policyctl: no condition \"nope\" in rule \"webload\"\n"},
+    {"delete an unknown condition", {"delete-condition", "webload", "nope"}, 3,
+     "policyctl: no condition \"nope\" in rule \"webload\"\n"},
+    {"modify an unknown action", {"modify-action", "webload", "nope", "--order", "1"}, 3,
+     "policyctl: no action \"nope\" in rule \"webload\"\n"},
+    {"delete an unknown action", {"delete-action", "webload", "nope"}, 3,
+     "policyctl: no action \"nope\" in rule \"webload\"\n"},
+    {"create a rule that exists", {"create", "web", "load"}, 4,
+     "policyctl: rule \"webload\" already exists in namespace root/cimv2\n"},
+    {"create a real name that exists", {"create", "other", "webload", "--real-name"}, 4,
+     "policyctl: rule \"webload\" already exists in namespace root/cimv2\n"},
+    {"rename onto an existing rule", {"rename", "webload", "dbidle"}, 4,
+     "policyctl: rule \"dbidle\" already exists in namespace root/cimv2\n"},
+    {"rename onto itself", {"rename", "webload", "webload"}, 4,
+     "policyctl: rule \"webload\" already exists in namespace root/cimv2\n"},
+    {"add a condition whose name is present",
+     {"add-condition", "webload", "cpu", "--instance", "i", "--variable", "v", "--op", "<",
+      "--value", "1"},
+     4, "policyctl: condition \"cpu\" already exists in rule \"webload\"\n"},
+    {"add an action whose name is present", {"add-action", "webload", "alert"}, 4,
+     "policyctl: action \"alert\" already exists in rule \"webload\"\n"},
+    {"add with a bad operator",
+     {"add-condition", "webload", "c", "--instance", "i", "--variable", "v", "--op", "=~",
+      "--value", "1"},
+     2, "policyctl: bad operator \"=~\": use one of < == > >= != <=\n"},
+    {"modify with a bad operator", {"modify-condition", "webload", "cpu", "--op", "="}, 2,
+     "policyctl: bad operator \"=\": use one of < == > >= != <=\n"},
+    {"set without a setting", {"set", "webload"}, 2,
+     "policyctl: set: nothing to change; give at least one setting\n"},
+    {"modify a condition without a field", {"modify-condition", "webload", "cpu"}, 2,
+     "policyctl: modify-condition: nothing to change; give --instance, --variable, --op, "
+     "--value or --group\n"},
+    {"modify an action without a field", {"modify-action", "webload", "alert"}, 2,
+     "policyctl: modify-action: nothing to change; give --log, --no-log or --order\n"},
+    {"a setting above 65535", {"set", "webload", "--enabled", "65536"}, 2, ""},
+    {"a negative group", {"modify-condition", "webload", "cpu", "--group", "-1"}, 2, ""},
+    {"an order that is not a number", {"modify-action", "webload", "alert", "--order", "x"}, 2,
+     ""},
+    {"an unknown command", {"frobnicate"}, 2,
+     "policyctl: The following argument was not expected: frobnicate (see policyctl --help)\n"},
+    {"no command", {}, 2, "policyctl: no command given (see policyctl --help)\n"},
+    {"a missing argument", {"show"}, 2, ""},
+    {"a required option missing",
+     {"add-condition", "webload", "c", "--instance", "i", "--op", "<", "--value", "1"}, 2, ""},
+    {"an unknown output format", {"rules", "--output", "yaml"}, 2, ""},
+    {"an unknown --url scheme", {"--url", "ftp://host", "rules"}, 2,
+     "policyctl: --url must be memory:, sqlite:PATH, http://[user@]host[:port] or "
+     "https://[user@]host[:port]\n"},
+};
+
+TEST_F(PolicyctlTest, EachErrorHasItsLineAndStatusAndChangesNothing) {
+  createWebRule();
+  ok({"create", "db", "idle"});
+  const std::string before = ok({"show", "webload", "--output", "json"});
+  for (const ErrorCase& c : kErrors) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    if (c.err[0] != '\0') {
+      EXPECT_EQ(r.err, c.err);
+    } else {
+      EXPECT_EQ(r.err.rfind("policyctl: ", 0), 0u) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+  }
+  EXPECT_EQ(ok({"show", "webload", "--output", "json"}), before);
+}
+
+TEST_F(PolicyctlTest, HelpOfEveryCommandTouchesNoRepository) {
+  const char* kCommands[] = {"rules", "show", "create", "set", "rename", "delete",
+                             "add-condition", "modify-condition", "delete-condition",
+                             "add-action", "modify-action", "delete-action", "demo"};
+  for (const char* command : kCommands) {
+    SCOPED_TRACE(command);
+    const RunResult r = run({command, "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(std::string("policyctl ") + command), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(run({"--help"}).status, 0);
+  EXPECT_FALSE(fileExists(defaultRepositoryFile()));
+}
+
+TEST_F(PolicyctlTest, ServerErrorNamesItsStatusCode) {
+  // A repository of the user's own making, without the policy classes.
+  const std::string mof = scratch.path() + "/other.mof";
+  writeFile(mof, "class Other_Thing { [Key] string Name; };\n");
+  useUrl("sqlite:" + scratch.path() + "/other.db?mof=" + mof);
+  const RunResult r = run({"rules"});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err.rfind("policyctl: server error CIM_ERR_INVALID_CLASS (5)", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+TEST_F(PolicyctlTest, ConnectionRefusedIsAConnectionError) {
+  useUrl("http://127.0.0.1:" + std::to_string(closedLoopbackPort()));
+  const RunResult r = run({"rules"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.err.rfind("policyctl: connection failed: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(PolicyctlTest, PasswordInUrlIsRefusedWithoutRepeatingIt) {
+  useUrl("http://admin:Hunter2secret@127.0.0.1:5988");
+  const RunResult r = run({"rules"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "policyctl: --url must not contain a password: give it with --password-file, "
+            "VELA_PASSWORD or at the prompt\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(PolicyctlTest, PasswordFromFileOrEnvironmentNeverAppears) {
+  const std::string file = scratch.path() + "/password";
+  writeFile(file, "FileS3cretPw\n");
+  const std::string url = "http://admin@127.0.0.1:" + std::to_string(closedLoopbackPort());
+  struct Source { const char* what; std::vector<std::string> args; const char* secret; };
+  const Source kSources[] = {
+      {"password file", {"--url", url, "--password-file", file, "rules"}, "FileS3cretPw"},
+      {"environment", {"--url", url, "rules"}, "EnvS3cretPw"},
+  };
+  env["VELA_PASSWORD"] = "EnvS3cretPw";
+  for (const Source& s : kSources) {
+    SCOPED_TRACE(s.what);
+    const RunResult r = runProgram(POLICYCTL_PATH, s.args, env);
+    EXPECT_EQ(r.status, 6) << r.err;
+    EXPECT_EQ(r.out.find(s.secret), std::string::npos);
+    EXPECT_EQ(r.err.find(s.secret), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(PolicyctlTest, UnreadablePasswordFileIsAUsageError) {
+  const std::string missing = scratch.path() + "/no-such-file";
+  const RunResult r = runProgram(
+      POLICYCTL_PATH, {"--url", "http://admin@127.0.0.1:1", "--password-file", missing, "rules"},
+      env);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "policyctl: cannot read password file " + missing +
+                       ": No such file or directory\n");
+}
+
+TEST_F(PolicyctlTest, PromptOnTheTerminalDoesNotEchoThePassword) {
+  const std::string address = "127.0.0.1:" + std::to_string(closedLoopbackPort());
+  const RunResult r = runOnTerminal(POLICYCTL_PATH, {"--url", "http://admin@" + address, "rules"},
+                                    env, "TypedS3cret\n");
+  EXPECT_EQ(r.status, 6) << r.out;
+  EXPECT_NE(r.out.find("Password for admin at http://" + address + ": "), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("policyctl: connection failed: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("TypedS3cret"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace policyctl_test

@@ -1,0 +1,60 @@
+#ifndef POLICYCTL_COMMANDREGISTRY_H
+#define POLICYCTL_COMMANDREGISTRY_H
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "Context.h"
+
+namespace policyctl {
+
+// The subcommands of the command line and what each one runs. A command
+// module adds its subcommands with add(), binds its options to values it
+// keeps with hold(), and the chosen one runs after parsing.
+class CommandRegistry {
+ public:
+  using Action = std::function<void(Context&)>;
+
+  explicit CommandRegistry(CLI::App& app) : m_app(app) {}
+  CommandRegistry(const CommandRegistry&) = delete;
+  CommandRegistry& operator=(const CommandRegistry&) = delete;
+
+  // Adds the subcommand `name`; `action` runs when it is chosen. Returns the
+  // subcommand, for its options; it lives as long as the App.
+  CLI::App* add(const std::string& name, const std::string& description, Action action);
+
+  // A value that lives as long as the registry, to bind options to.
+  template <class T>
+  T& hold() {
+    auto value = std::make_shared<T>();
+    m_values.push_back(value);
+    return *value;
+  }
+
+  // The action of the subcommand that was parsed, or null when none was.
+  const Action* chosen() const;
+
+ private:
+  struct Entry {
+    CLI::App* command;
+    Action action;
+  };
+  CLI::App& m_app;
+  std::vector<Entry> m_entries;
+  std::vector<std::shared_ptr<void>> m_values;
+};
+
+// Registration of each command module (one file each).
+void addRuleQueryCommands(CommandRegistry& registry);
+void addRuleEditCommands(CommandRegistry& registry);
+void addConditionCommands(CommandRegistry& registry);
+void addActionCommands(CommandRegistry& registry);
+void addDemoCommand(CommandRegistry& registry);
+
+}  // namespace policyctl
+
+#endif

@@ -1,0 +1,21 @@
+#include "Context.h"
+
+namespace policyctl {
+
+cim::CIMClient& Context::client() {
+  if (!m_connection.client) {
+    if (!m_hasEndpoint) {
+      m_endpoint = selectEndpoint(m_options);
+      m_hasEndpoint = true;
+    }
+    openConnection(m_options, m_endpoint, m_connection);
+  }
+  return *m_connection.client;
+}
+
+void Context::useEndpoint(const Endpoint& endpoint) {
+  m_endpoint = endpoint;
+  m_hasEndpoint = true;
+}
+
+}  // namespace policyctl

@@ -1,0 +1,25 @@
+#ifndef POLICYCTL_CREDENTIALS_H
+#define POLICYCTL_CREDENTIALS_H
+
+#include <string>
+
+#include "Endpoint.h"
+#include "GlobalOptions.h"
+
+namespace policyctl {
+
+// The password for `endpoint`, from the first source that has one:
+// --password-file FILE (its first line), the environment variable
+// VELA_PASSWORD, or a prompt on the terminal without echo when the URL names
+// a user and standard input is a terminal. Empty when the endpoint needs none
+// (no user, or not http(s)) or no source has one.
+// Throws: Failure kUsage when the password file cannot be read.
+std::string obtainPassword(const GlobalOptions& options, const Endpoint& endpoint);
+
+// The first line of the file at `path`, without its line end.
+// Throws: Failure kUsage naming `path` when it cannot be read.
+std::string readPasswordFile(const std::string& path);
+
+}  // namespace policyctl
+
+#endif

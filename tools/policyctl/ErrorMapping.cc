@@ -1,0 +1,74 @@
+#include "ErrorMapping.h"
+
+#include <new>
+
+#include <vela/cim/Exception.h>
+#include <vela/cim/MOFCompiler.h>
+
+namespace policyctl {
+namespace {
+
+Failure fromTransport(const cim::TransportException& e) {
+  switch (e.getKind()) {
+    case cim::TransportException::AUTHENTICATION:
+      return Failure(ExitStatus::kAuthentication, std::string("authentication refused: ") + e.what());
+    case cim::TransportException::FORBIDDEN:
+      return Failure(ExitStatus::kAuthentication, std::string("access forbidden: ") + e.what());
+    case cim::TransportException::TLS:
+      return Failure(ExitStatus::kTls, std::string("TLS failure: ") + e.what());
+    case cim::TransportException::TIMEOUT:
+      return Failure(ExitStatus::kConnection, std::string("timed out: ") + e.what());
+    case cim::TransportException::CONNECTION:
+      return Failure(ExitStatus::kConnection, std::string("connection failed: ") + e.what());
+    default:
+      return Failure(ExitStatus::kConnection, std::string("unusable reply: ") + e.what());
+  }
+}
+
+Failure classify(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Failure& f) {
+    return f;
+  } catch (const cim::CIMException& e) {
+    std::string message = std::string("server error ") +
+                          cim::CIMException::getCodeName(e.getErrNo()) + " (" +
+                          std::to_string(e.getErrNo()) + ")";
+    if (!e.getMessage().empty()) message += ": " + e.getMessage().toStdString();
+    return Failure(ExitStatus::kServer, message);
+  } catch (const cim::TransportException& e) {
+    return fromTransport(e);
+  } catch (const cim::CIMXMLParseException& e) {
+    return Failure(ExitStatus::kConnection, std::string("unusable reply: ") + e.what());
+  } catch (const cim::MalformedURLException& e) {
+    return Failure(ExitStatus::kUsage, std::string("bad --url: ") + e.what());
+  } catch (const cim::MOFException& e) {
+    return Failure(ExitStatus::kRepository, std::string("schema: ") + e.what());
+  } catch (const cim::Exception& e) {
+    return Failure(ExitStatus::kInternal, e.what());
+  } catch (const std::bad_alloc&) {
+    return Failure(ExitStatus::kInternal, "out of memory");
+  } catch (const std::exception& e) {
+    return Failure(ExitStatus::kInternal, e.what());
+  } catch (...) {
+    return Failure(ExitStatus::kInternal, "unknown failure");
+  }
+}
+
+}  // namespace
+
+std::string redact(std::string text, const std::string& secret) {
+  if (secret.empty()) return text;
+  for (std::size_t at = text.find(secret); at != std::string::npos;
+       at = text.find(secret, at + 3)) {
+    text.replace(at, secret.size(), "***");
+  }
+  return text;
+}
+
+Failure describeFailure(std::exception_ptr error, const std::string& secret) {
+  Failure f = classify(error);
+  return Failure(f.status(), redact(f.what(), secret));
+}
+
+}  // namespace policyctl

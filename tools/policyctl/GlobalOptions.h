@@ -1,0 +1,25 @@
+#ifndef POLICYCTL_GLOBALOPTIONS_H
+#define POLICYCTL_GLOBALOPTIONS_H
+
+#include <string>
+
+namespace policyctl {
+
+enum class OutputFormat { kTable, kJson };
+
+// The options every command accepts, before or after its name.
+struct GlobalOptions {
+  // Empty: the default repository file in the user's data directory.
+  std::string url;
+  std::string nameSpace = "root/cimv2";
+  OutputFormat output = OutputFormat::kTable;
+  // Empty: the installed schema, or the source tree's in a build tree.
+  std::string schemaFile;
+  std::string passwordFile;
+  bool insecure = false;
+  std::string caFile;
+};
+
+}  // namespace policyctl
+
+#endif

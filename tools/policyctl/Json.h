@@ -1,0 +1,44 @@
+#ifndef POLICYCTL_JSON_H
+#define POLICYCTL_JSON_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace policyctl {
+
+// A small streaming JSON writer for the tool's own documents: objects,
+// arrays, strings, unsigned numbers and booleans, written compactly on one
+// line. Strings are escaped (quote, backslash, control characters as \uXXXX);
+// other bytes, UTF-8 included, pass unchanged.
+//
+// Requires: calls nest properly (every begin has its end, a key before each
+// value inside an object); the writer does not check.
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::ostream& out) : m_out(out) {}
+
+  void beginObject();
+  void endObject();
+  void beginArray();
+  void endArray();
+  // The name of the next member of the current object.
+  void key(const std::string& name);
+  void value(const std::string& text);
+  void value(const char* text) { value(std::string(text)); }
+  void value(unsigned long number);
+  void value(bool flag);
+
+ private:
+  void separate();
+  void writeString(const std::string& text);
+
+  std::ostream& m_out;
+  // One entry per open object or array: whether it has a member yet.
+  std::vector<bool> m_hasMember;
+  bool m_afterKey = false;
+};
+
+}  // namespace policyctl
+
+#endif

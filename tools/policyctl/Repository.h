@@ -1,0 +1,46 @@
+#ifndef POLICYCTL_REPOSITORY_H
+#define POLICYCTL_REPOSITORY_H
+
+#include <memory>
+#include <string>
+
+#include <vela/cim/CIMClient.h>
+
+#include "Endpoint.h"
+#include "GlobalOptions.h"
+
+namespace policyctl {
+
+// The client a command works through, and what it needs to report failures.
+struct Connection {
+  std::unique_ptr<cim::CIMClient> client;
+  // Where the client points, without any password: for messages.
+  std::string where;
+  // The password in use, empty when none: messages are scrubbed of it.
+  std::string password;
+};
+
+// Resolves --url (or the default repository file), the namespace and the
+// credentials.
+// Throws: Failure kUsage for a bad --url; Failure kRepository when the
+// default data directory cannot be made.
+Endpoint selectEndpoint(const GlobalOptions& options);
+
+// Opens a client on `endpoint` in options.nameSpace.
+//
+// An embedded repository (memory:, sqlite:) whose URL carries no parameters
+// of its own is made ready for policies: when the namespace does not declare
+// the computer-system class, the policy schema (locateSchema) is compiled
+// into it, and when it holds no computer system, one is created
+// (CreationClassName and Name "Vantrel_UnitaryComputerSystem" and this host's
+// name). A real CIMOM is never changed: it serves its own classes.
+//
+// Throws: Failure (usage, repository) and what CIMClient throws (bad URL,
+// unusable repository file, CIM and transport errors); `connection.password`
+// is set before anything can throw, so the caller can scrub messages.
+void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
+                    Connection& connection);
+
+}  // namespace policyctl
+
+#endif

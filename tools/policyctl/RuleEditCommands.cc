@@ -1,0 +1,120 @@
+// The commands that change a rule itself: create, set, rename, delete.
+
+#include "Commit.h"
+#include "CommandRegistry.h"
+#include "Failure.h"
+#include "RuleLookup.h"
+#include "RuleOutput.h"
+#include "RuleSettings.h"
+#include "RuleView.h"
+
+namespace policyctl {
+namespace {
+
+struct CreateArguments {
+  std::string group;
+  std::string name;
+  bool realName = false;
+  RuleSettings settings;
+};
+
+void createRule(Context& context, const CreateArguments& a) {
+  const std::string fullName = a.realName ? a.name : a.group + a.name;
+  cim::CIMClient& client = context.client();
+  requireNoRule(client, fullName);
+  PolicyRule rule{cim::String(a.group)};
+  if (a.realName) {
+    rule.SetRealName(cim::String(a.name), false);
+  } else {
+    rule.SetName(cim::String(a.name), false);
+  }
+  a.settings.applyTo(rule);
+  commitRule(rule, client, fullName);
+  printChange(context.out(), context.format(),
+              "Created rule " + quote(fullName) + " in group " + quote(a.group) + ".",
+              viewOf(rule, a.group));
+}
+
+struct SetArguments {
+  std::string rule;
+  RuleSettings settings;
+};
+
+void setRule(Context& context, const SetArguments& a) {
+  if (!a.settings.anyGiven()) {
+    throw Failure(ExitStatus::kUsage, "set: nothing to change; give at least one setting");
+  }
+  cim::CIMClient& client = context.client();
+  LoadedRule loaded = loadRule(client, a.rule);
+  a.settings.applyTo(*loaded.rule);
+  commitRule(*loaded.rule, client, a.rule);
+  printChange(context.out(), context.format(), "Updated rule " + quote(a.rule) + ".",
+              viewOf(*loaded.rule, loaded.group));
+}
+
+struct RenameArguments {
+  std::string rule;
+  std::string newName;
+};
+
+void renameRule(Context& context, const RenameArguments& a) {
+  cim::CIMClient& client = context.client();
+  LoadedRule loaded = loadRule(client, a.rule);
+  requireNoRule(client, a.newName);
+  // With the mark the stored rule is replaced under the new name, and its
+  // conditions and actions are created again under the new instance.
+  loaded.rule->SetRealName(cim::String(a.newName), true);
+  commitRule(*loaded.rule, client, a.newName);
+  printChange(context.out(), context.format(),
+              "Renamed rule " + quote(a.rule) + " to " + quote(a.newName) + ".",
+              viewOf(*loaded.rule, loaded.group));
+}
+
+void deleteRule(Context& context, const std::string& name) {
+  cim::CIMClient& client = context.client();
+  LoadedRule loaded = loadRule(client, name);
+  loaded.rule->DeleteRule();
+  commitRule(*loaded.rule, client, name);
+  printDeletion(context.out(), context.format(), "Deleted rule " + quote(name) + ".", name);
+}
+
+}  // namespace
+
+void addRuleEditCommands(CommandRegistry& registry) {
+  CreateArguments& create = registry.hold<CreateArguments>();
+  CLI::App* createCommand = registry.add(
+      "create",
+      "Create a rule named GROUP followed by NAME (or NAME alone with --real-name) in "
+      "group GROUP. Settings not given are 0.",
+      [&create](Context& context) { createRule(context, create); });
+  createCommand->add_option("GROUP", create.group, "The rule's group")->required();
+  createCommand->add_option("NAME", create.name, "The rule's name within its group")
+      ->required();
+  createCommand->add_flag("--real-name", create.realName,
+                          "Store NAME as the rule's name, without the group prefix");
+  create.settings.addOptions(*createCommand);
+
+  SetArguments& set = registry.hold<SetArguments>();
+  CLI::App* setCommand =
+      registry.add("set", "Change a rule's description and settings; others stay.",
+                   [&set](Context& context) { setRule(context, set); });
+  setCommand->add_option("RULE", set.rule, "The rule's name")->required();
+  set.settings.addOptions(*setCommand);
+
+  RenameArguments& rename = registry.hold<RenameArguments>();
+  CLI::App* renameCommand = registry.add(
+      "rename",
+      "Give a rule a new name (taken as it is, without a group prefix); its conditions "
+      "and actions move with it.",
+      [&rename](Context& context) { renameRule(context, rename); });
+  renameCommand->add_option("RULE", rename.rule, "The rule's current name")->required();
+  renameCommand->add_option("NEWNAME", rename.newName, "The rule's new name")->required();
+
+  std::string& doomed = registry.hold<std::string>();
+  CLI::App* deleteCommand =
+      registry.add("delete", "Delete a rule with all its conditions and actions.",
+                   [&doomed](Context& context) { deleteRule(context, doomed); });
+  deleteCommand->add_option("RULE", doomed, "The rule's name")->required();
+}
+
+}  // namespace policyctl

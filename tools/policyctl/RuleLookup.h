@@ -1,0 +1,51 @@
+#ifndef POLICYCTL_RULELOOKUP_H
+#define POLICYCTL_RULELOOKUP_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vela/cim/CIMClient.h>
+#include <vela/cim/CIMObjectPath.h>
+#include <vela/policy/PolicyRule.h>
+
+#include "RuleView.h"
+
+namespace policyctl {
+
+// A rule loaded from the server, with the group name it was stored under
+// (the library does not read that back on load).
+struct LoadedRule {
+  std::unique_ptr<PolicyRule> rule;
+  std::string group;
+};
+
+// The paths of every stored rule, sorted by PolicyRuleName
+// (String::compareTo). Throws: what the client throws.
+std::vector<cim::CIMObjectPath> listRulePaths(cim::CIMClient& client);
+
+// The path of the stored rule whose PolicyRuleName is `name` (an exact,
+// case-sensitive match), or a null path when there is none.
+// Throws: what the client throws.
+cim::CIMObjectPath findRulePath(cim::CIMClient& client, const std::string& name);
+
+// Loads the rule at `path` with all its members, and its stored GroupName.
+// Throws: what the client and the library throw.
+LoadedRule loadRuleAt(cim::CIMClient& client, const cim::CIMObjectPath& path);
+
+// Loads the rule named `name`.
+// Throws: Failure kNotFound naming the rule and the namespace when there is
+// none; what the client and the library throw.
+LoadedRule loadRule(cim::CIMClient& client, const std::string& name);
+
+// A summary of every stored rule, in the order of listRulePaths; each rule is
+// loaded to count its members. Throws: what loadRuleAt throws.
+std::vector<RuleSummary> summarizeRules(cim::CIMClient& client);
+
+// Throws: Failure kAlreadyExists naming the rule when a rule named `name` is
+// stored.
+void requireNoRule(cim::CIMClient& client, const std::string& name);
+
+}  // namespace policyctl
+
+#endif

@@ -1,0 +1,178 @@
+#include "RuleOutput.h"
+
+#include <cstdlib>
+
+#include "Json.h"
+#include "Table.h"
+
+namespace policyctl {
+namespace {
+
+// The listings write numbers in decimal; JSON carries them as numbers.
+unsigned long number(const std::string& decimal) {
+  return std::strtoul(decimal.c_str(), nullptr, 10);
+}
+
+void writeRuleJson(JsonWriter& json, const RuleView& rule) {
+  json.beginObject();
+  json.key("name");
+  json.value(rule.name);
+  json.key("group");
+  json.value(rule.group);
+  json.key("description");
+  json.value(rule.description);
+  json.key("enabled");
+  json.value(static_cast<unsigned long>(rule.enabled));
+  json.key("conditionListType");
+  json.value(static_cast<unsigned long>(rule.conditionListType));
+  json.key("sequencedActions");
+  json.value(static_cast<unsigned long>(rule.sequencedActions));
+  json.key("executionStrategy");
+  json.value(static_cast<unsigned long>(rule.executionStrategy));
+  json.key("decisionStrategy");
+  json.value(static_cast<unsigned long>(rule.decisionStrategy));
+  json.key("conditions");
+  json.beginArray();
+  for (const ConditionView& c : rule.conditions) {
+    json.beginObject();
+    json.key("name");
+    json.value(c.name);
+    json.key("instance");
+    json.value(c.instance);
+    json.key("variable");
+    json.value(c.variable);
+    json.key("operator");
+    json.value(c.op);
+    json.key("value");
+    json.value(c.value);
+    json.key("group");
+    json.value(number(c.group));
+    json.endObject();
+  }
+  json.endArray();
+  json.key("actions");
+  json.beginArray();
+  for (const ActionView& a : rule.actions) {
+    json.beginObject();
+    json.key("name");
+    json.value(a.name);
+    json.key("log");
+    json.value(a.log == "DoLog");
+    json.key("order");
+    json.value(number(a.order));
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+}
+
+void printRuleTables(std::ostream& out, const RuleView& rule) {
+  Table settings({"Rule", rule.name});
+  settings.addRow({"Group", rule.group});
+  settings.addRow({"Description", rule.description});
+  settings.addRow({"Enabled", std::to_string(rule.enabled)});
+  settings.addRow({"Condition list type", std::to_string(rule.conditionListType)});
+  settings.addRow({"Sequenced actions", std::to_string(rule.sequencedActions)});
+  settings.addRow({"Execution strategy", std::to_string(rule.executionStrategy)});
+  settings.addRow({"Decision strategy", std::to_string(rule.decisionStrategy)});
+  settings.print(out);
+
+  out << '\n';
+  if (rule.conditions.empty()) {
+    out << "Conditions: none\n";
+  } else {
+    out << "Conditions:\n";
+    Table conditions({"NAME", "INSTANCE", "VARIABLE", "OP", "VALUE", "GROUP"});
+    for (const ConditionView& c : rule.conditions) {
+      conditions.addRow({c.name, c.instance, c.variable, c.op, c.value, c.group});
+    }
+    conditions.print(out);
+  }
+
+  out << '\n';
+  if (rule.actions.empty()) {
+    out << "Actions: none\n";
+  } else {
+    out << "Actions:\n";
+    Table actions({"NAME", "LOG", "ORDER"});
+    for (const ActionView& a : rule.actions) actions.addRow({a.name, a.log, a.order});
+    actions.print(out);
+  }
+}
+
+}  // namespace
+
+void printRuleList(std::ostream& out, OutputFormat format, const std::string& nameSpace,
+                   const std::vector<RuleSummary>& rules) {
+  if (format == OutputFormat::kJson) {
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("namespace");
+    json.value(nameSpace);
+    json.key("rules");
+    json.beginArray();
+    for (const RuleSummary& r : rules) {
+      json.beginObject();
+      json.key("name");
+      json.value(r.name);
+      json.key("group");
+      json.value(r.group);
+      json.key("enabled");
+      json.value(static_cast<unsigned long>(r.enabled));
+      json.key("conditionCount");
+      json.value(static_cast<unsigned long>(r.conditionCount));
+      json.key("actionCount");
+      json.value(static_cast<unsigned long>(r.actionCount));
+      json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    out << '\n';
+    return;
+  }
+  if (rules.empty()) {
+    out << "No rules in namespace " << nameSpace << ".\n";
+    return;
+  }
+  Table table({"NAME", "GROUP", "ENABLED", "CONDITIONS", "ACTIONS"});
+  for (const RuleSummary& r : rules) {
+    table.addRow({r.name, r.group, std::to_string(r.enabled), std::to_string(r.conditionCount),
+                  std::to_string(r.actionCount)});
+  }
+  table.print(out);
+}
+
+void printRule(std::ostream& out, OutputFormat format, const RuleView& rule) {
+  if (format == OutputFormat::kJson) {
+    JsonWriter json(out);
+    writeRuleJson(json, rule);
+    out << '\n';
+    return;
+  }
+  printRuleTables(out, rule);
+}
+
+void printChange(std::ostream& out, OutputFormat format, const std::string& what,
+                 const RuleView& rule) {
+  if (format == OutputFormat::kJson) {
+    printRule(out, format, rule);
+    return;
+  }
+  out << what << '\n';
+}
+
+void printDeletion(std::ostream& out, OutputFormat format, const std::string& what,
+                   const std::string& name) {
+  if (format == OutputFormat::kJson) {
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("deleted");
+    json.value(name);
+    json.endObject();
+    out << '\n';
+    return;
+  }
+  out << what << '\n';
+}
+
+}  // namespace policyctl
