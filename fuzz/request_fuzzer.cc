@@ -149,7 +149,9 @@ void serve(const httplib::Request& request, cim::EmbeddedHandle& repository) {
       reencode(*call);
       cim::xml::encodeResponse(vela::server::runOperation(repository, *call));
     } else if (const auto* getClass = std::get_if<vela::server::ClassRequest>(&checked)) {
-      vela::server::encodeClassResponse(*getClass, schema());
+      if (const cim::CIMClass* found = vela::server::findClass(schema(), getClass->className)) {
+        vela::server::encodeClassResponse(*getClass, *found, schema());
+      }
     }
   } catch (const cim::xml::CIMXMLEncodeException&) {
     // A result CIM-XML cannot carry; CimServer answers CIM_ERR_FAILED.
