@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,29 @@ TEST(HttpTransportTest, ConnectionRefused) {
       parseUrl("http://admin:pw-Zq8%21@127.0.0.1:" + std::to_string(vela::test::unusedPort())),
       ClientOptions());
   expectFailure(transport, TransportException::CONNECTION, 0, "could not connect");
+}
+
+// A proxy named by the environment would see plain HTTP credentials; the
+// transport must go straight to the server. The proxy here listens nowhere,
+// so using it would fail the request.
+TEST(HttpTransportTest, EnvironmentProxyIsNotUsed) {
+  RawServer server(answerAlways(okReply("<ok/>")));
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(vela::test::unusedPort());
+  ::setenv("http_proxy", proxy.c_str(), 1);
+  ::setenv("HTTP_PROXY", proxy.c_str(), 1);
+  ::setenv("ALL_PROXY", proxy.c_str(), 1);
+  std::string reply;
+  try {
+    HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
+    reply = transport.post("GetInstance", "root/cimv2", "<r/>");
+  } catch (const TransportException& e) {
+    ADD_FAILURE() << e.what();
+  }
+  ::unsetenv("http_proxy");
+  ::unsetenv("HTTP_PROXY");
+  ::unsetenv("ALL_PROXY");
+  EXPECT_EQ(reply, "<ok/>");
+  EXPECT_EQ(server.acceptedConnections(), 1);
 }
 
 }  // namespace
