@@ -245,7 +245,7 @@ TEST(HttpTransportTest, ErrorStatusWithoutLengthOnOpenConnectionFailsAtOnce) {
   RawServer server([](int fd) {
     if (readRequest(fd).empty()) return;
     writeAll(fd, "HTTP/1.1 400 Bad Request\r\nCIMError: request-not-well-formed\r\n"
-                 "PGErrorDetail: bad%20XML\r\n\r\n");
+                 "CIMErrorDetail: bad%20XML\r\n\r\n");
     waitForClose(fd);
   });
   ClientOptions options;
@@ -268,6 +268,19 @@ TEST(HttpTransportTest, ServerThatNeverAnswersTimesOut) {
   options.requestTimeoutMs = 300;
   HttpTransport transport(parseUrl(urlFor(server)), options);
   expectFailure(transport, TransportException::TIMEOUT, 0, "no complete reply within 300 ms");
+}
+
+// A listening socket whose accept queue is full: the kernel drops further
+// handshakes, so the connection is never made.
+TEST(HttpTransportTest, ServerThatNeverAcceptsTimesOutConnecting) {
+  RawServer server(nullptr, false);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) fillers.push_back(vela::test::connectWithoutWaiting(server.port()));
+  ClientOptions options;
+  options.connectTimeoutMs = 300;
+  HttpTransport transport(parseUrl(urlFor(server)), options);
+  expectFailure(transport, TransportException::TIMEOUT, 0, "no connection within 300 ms");
+  for (int fd : fillers) vela::test::closeSocket(fd);
 }
 
 TEST(HttpTransportTest, ConnectionRefused) {

@@ -39,6 +39,10 @@ Completed runToCompletion(const std::vector<std::string>& argv) {
     ::dup2(pipeFds[1], STDERR_FILENO);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
+    // A program that should have ended but waits instead (a server that
+    // started after all) is killed rather than hanging the test; the timer
+    // survives exec.
+    ::alarm(60);
     execute(argv);
   }
   ::close(pipeFds[1]);

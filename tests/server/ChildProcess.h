@@ -16,7 +16,7 @@ struct Completed {
 };
 
 // Runs `argv` (argv[0] a path) to completion, without a shell, with no
-// proxy settings in its environment.
+// proxy settings in its environment; killed after 60 s (exitStatus -1).
 Completed runToCompletion(const std::vector<std::string>& argv);
 
 // A program running in the background; its stdout is readable line by line.
