@@ -32,11 +32,27 @@ struct DecodeContext {
   // Throws: CIMXMLParseException "CIM-XML: <what> at <element path of at>".
   [[noreturn]] void fail(pugi::xml_node at, const std::string& what) const;
 
-  // The attribute's value, or null when absent. Throws when it is longer than
+  // The attribute's value (NUL-terminated, valid while the document lives),
+  // or null when absent. Throws when it is longer than
   // limits.maxAttributeBytes.
   const char* attribute(pugi::xml_node node, const char* name) const;
   // The same, failing when absent.
-  std::string_view requireAttribute(pugi::xml_node node, const char* name) const;
+  const char* requireAttribute(pugi::xml_node node, const char* name) const;
+  // The attributes `names` of `node` in one pass over its attributes:
+  // values[i] is that of names[i], or null when absent. Checked as attribute().
+  template <std::size_t N>
+  void readAttributes(pugi::xml_node node, const char* const (&names)[N],
+                      const char* (&values)[N]) const {
+    for (const char*& v : values) v = nullptr;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      for (std::size_t i = 0; i < N; ++i) {
+        if (!values[i] && isNamed(a.name(), names[i])) {
+          values[i] = checkedValue(node, a);
+          break;
+        }
+      }
+    }
+  }
 
   // Throws when `node` lies deeper than limits.maxDepth elements.
   void checkDepth(pugi::xml_node node) const;
@@ -69,10 +85,21 @@ struct DecodeContext {
   pugi::xml_node onlyChildElement(pugi::xml_node node) const;
 
   static bool isBlank(const char* text);
+  // Element and attribute names compare exactly (XML is case-sensitive).
+  static bool isNamed(const char* name, const char* expected) {
+    while (*name && *name == *expected) ++name, ++expected;
+    return *name == *expected;
+  }
 
  private:
+  const char* checkedValue(pugi::xml_node node, pugi::xml_attribute a) const;
   [[noreturn]] void failText(pugi::xml_node node) const;
 };
+
+// True when `node` is the element `name`.
+inline bool named(pugi::xml_node node, const char* name) {
+  return DecodeContext::isNamed(node.name(), name);
+}
 
 // "/CIM/MESSAGE/.../PROPERTY[Enabled]": element names from the root, each
 // with its NAME (or CLASSNAME) attribute in brackets when it has one.

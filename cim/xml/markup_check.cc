@@ -46,12 +46,20 @@ class MarkupChecker {
     return hit;
   }
 
-  // The next "<!" or "<?".
+  // The next "<!" or "<?". Searching for the rarer second character keeps
+  // this from stopping at every tag.
   const char* findMarkup(const char* from) const {
-    for (const char* lt = find(from, '<'); lt != m_end; lt = find(lt + 1, '<')) {
-      if (lt + 1 < m_end && (lt[1] == '!' || lt[1] == '?')) return lt;
+    const char* best = m_end;
+    for (const char mark : {'!', '?'}) {
+      for (const char* q = from < m_end ? find(from + 1, mark) : m_end; q < best;
+           q = find(q + 1, mark)) {
+        if (q[-1] == '<') {
+          best = q - 1;
+          break;
+        }
+      }
     }
-    return m_end;
+    return best;
   }
 
   bool startsWith(const char* at, std::string_view s) const {

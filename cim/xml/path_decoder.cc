@@ -14,8 +14,6 @@ namespace xml {
 
 namespace {
 
-bool named(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
-
 CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
   const char* valueTypeAttr = ctx.attribute(keyValue, "VALUETYPE");
   const std::string_view valueType = valueTypeAttr ? valueTypeAttr : "string";
@@ -54,7 +52,7 @@ CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
 }
 
 CIMProperty decodeKeyBinding(pugi::xml_node keyBinding, const DecodeContext& ctx) {
-  const std::string_view name = ctx.requireAttribute(keyBinding, "NAME");
+  const char* name = ctx.requireAttribute(keyBinding, "NAME");
   const pugi::xml_node inner = ctx.onlyChildElement(keyBinding);
   CIMValue value(CIMNULL);
   if (named(inner, "KEYVALUE")) {
@@ -64,7 +62,7 @@ CIMProperty decodeKeyBinding(pugi::xml_node keyBinding, const DecodeContext& ctx
   } else {
     ctx.fail(inner, std::string("expected KEYVALUE or VALUE.REFERENCE, found ") + inner.name());
   }
-  return CIMProperty(CIMName(String(name.data(), name.size())), value);
+  return CIMProperty(CIMName(name), value);
 }
 
 // NAMESPACEPATH: HOST then LOCALNAMESPACEPATH.
@@ -117,7 +115,7 @@ std::pair<pugi::xml_node, pugi::xml_node> twoParts(pugi::xml_node node, const ch
 CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContext& ctx) {
   ctx.expect(instanceName, "INSTANCENAME");
   ctx.checkDepth(instanceName);
-  const std::string_view className = ctx.requireAttribute(instanceName, "CLASSNAME");
+  const char* className = ctx.requireAttribute(instanceName, "CLASSNAME");
   CIMPropertyArray keys;
   ctx.forEachChildElement(instanceName, [&](pugi::xml_node c) {
     if (!named(c, "KEYBINDING")) {
@@ -128,7 +126,7 @@ CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContex
     }
     keys.push_back(decodeKeyBinding(c, ctx));
   });
-  return CIMObjectPath(CIMName(String(className.data(), className.size())), keys);
+  return CIMObjectPath(CIMName(className), keys);
 }
 
 CIMObjectPath decodeReturnedInstanceName(pugi::xml_node instanceName, const DecodeContext& ctx) {

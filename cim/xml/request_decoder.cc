@@ -16,8 +16,6 @@ namespace xml {
 
 namespace {
 
-bool named(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
-
 // The parameters of one call, filled in as IPARAMVALUEs arrive in any order.
 class RequestReader {
  public:
@@ -48,8 +46,7 @@ class RequestReader {
     } else if (is(name, "ClassName") && (isEnum || op == Operation::EnumerateInstanceNames)) {
       const pugi::xml_node className = required(param, content);
       m_ctx.expect(className, "CLASSNAME");
-      const std::string_view cn = m_ctx.requireAttribute(className, "NAME");
-      m_r.className = CIMName(String(cn.data(), cn.size()));
+      m_r.className = CIMName(m_ctx.requireAttribute(className, "NAME"));
       m_seenMain = true;
     } else if (is(name, "LocalOnly") && (isGet || isEnum)) {
       flag(content, m_r.localOnly);

@@ -17,8 +17,6 @@ namespace xml {
 
 namespace {
 
-bool named(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
-
 // ERROR CODE DESCRIPTION; INSTANCEs inside it (error details) are ignored.
 void decodeError(pugi::xml_node error, OperationResponse& r, const DecodeContext& ctx) {
   const std::string_view code = ctx.requireAttribute(error, "CODE");

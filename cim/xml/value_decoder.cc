@@ -132,6 +132,19 @@ bool isEmbeddedInstance(std::string_view text, Embedding embedding) {
 
 CIMDataType::Type decodeTypeName(pugi::xml_node node, std::string_view name,
                                  const DecodeContext& ctx) {
+  // Servers write the names in lower case; that spelling is found without
+  // building a String, any other case through CIMDataType::fromName.
+  static const struct { std::string_view name; CIMDataType::Type type; } kExact[] = {
+      {"string", CIMDataType::STRING},     {"uint16", CIMDataType::UINT16},
+      {"boolean", CIMDataType::BOOLEAN},   {"uint32", CIMDataType::UINT32},
+      {"uint8", CIMDataType::UINT8},       {"uint64", CIMDataType::UINT64},
+      {"sint8", CIMDataType::SINT8},       {"sint16", CIMDataType::SINT16},
+      {"sint32", CIMDataType::SINT32},     {"sint64", CIMDataType::SINT64},
+      {"real32", CIMDataType::REAL32},     {"real64", CIMDataType::REAL64},
+      {"datetime", CIMDataType::DATETIME}, {"char16", CIMDataType::CHAR16}};
+  for (const auto& e : kExact) {
+    if (e.name == name) return e.type;
+  }
   const CIMDataType::Type type = CIMDataType::fromName(String(name.data(), name.size()));
   if (type < CIMDataType::UINT8 || type > CIMDataType::CHAR16) {
     ctx.fail(node, "unknown TYPE " + quoted(name));
@@ -163,7 +176,7 @@ CIMValue decodeValueArray(pugi::xml_node valueArray, CIMDataType::Type type,
   std::string scratch;
   auto eachText = [&](auto&& f) {
     ctx.forEachChildElement(valueArray, [&](pugi::xml_node v) {
-      if (std::strcmp(v.name(), "VALUE.NULL") == 0) {
+      if (named(v, "VALUE.NULL")) {
         ctx.fail(v, "a NULL array element, which this client cannot represent");
       }
       ctx.expect(v, "VALUE");
