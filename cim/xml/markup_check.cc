@@ -69,7 +69,10 @@ class MarkupChecker {
 
   // Returns where scanning continues after the construct at `lt`.
   const char* skipMarkup(const char* lt) const {
-    struct Skippable { std::string_view open, close; const char* what; };
+    struct Skippable {
+      std::string_view open, close;
+      const char* what;
+    };
     static const Skippable kSkippable[] = {{"<!--", "-->", "comment"},
                                            {"<![CDATA[", "]]>", "CDATA section"},
                                            {"<?", "?>", "processing instruction"}};
@@ -82,8 +85,8 @@ class MarkupChecker {
     if (startsWith(lt, "<!DOCTYPE")) {
       fail(lt, "a document type declaration (DTDs and entity declarations are refused)");
     }
-    fail(lt, "a markup declaration " + quoted(std::string_view(lt, std::min<std::size_t>(
-                                                                     m_end - lt, 12))));
+    fail(lt, "a markup declaration " +
+                 quoted(std::string_view(lt, std::min<std::size_t>(m_end - lt, 12))));
   }
 
   // Returns the position after the valid reference at `amp`.
@@ -104,9 +107,12 @@ class MarkupChecker {
     bool valid = !digits.empty() && digits.size() <= 8;
     for (char c : digits) {
       int d = -1;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (hex && c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (hex && c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
       if (d < 0) valid = false;
       cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(d < 0 ? 0 : d);
     }
