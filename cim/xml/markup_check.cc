@@ -47,19 +47,23 @@ class MarkupChecker {
   }
 
   // The next "<!" or "<?". Searching for the rarer second character keeps
-  // this from stopping at every tag.
-  const char* findMarkup(const char* from) const {
-    const char* best = m_end;
-    for (const char mark : {'!', '?'}) {
-      for (const char* q = from < m_end ? find(from + 1, mark) : m_end; q < best;
-           q = find(q + 1, mark)) {
-        if (q[-1] == '<') {
-          best = q - 1;
-          break;
-        }
-      }
+  // this from stopping at every tag. `from` only grows from call to call, so
+  // each kind's search resumes where it last stopped instead of scanning again
+  // to the end (which made a document of many processing instructions and
+  // many '!' quadratic).
+  const char* findMarkup(const char* from) {
+    return std::min(nextMarkup(from, '!', m_nextBang), nextMarkup(from, '?', m_nextQuestion));
+  }
+
+  // The first "<" `mark` at or after `from`; `next` holds the last answer,
+  // still right while it is not before `from`.
+  const char* nextMarkup(const char* from, char mark, const char*& next) const {
+    if (next != nullptr && next >= from) return next;
+    for (const char* q = from < m_end ? find(from + 1, mark) : m_end; q != m_end;
+         q = find(q + 1, mark)) {
+      if (q[-1] == '<') return next = q - 1;
     }
-    return best;
+    return next = m_end;
   }
 
   bool startsWith(const char* at, std::string_view s) const {
@@ -135,6 +139,8 @@ class MarkupChecker {
   const char* m_begin;
   const char* m_end;
   const std::string& m_where;
+  const char* m_nextBang = nullptr;
+  const char* m_nextQuestion = nullptr;
 };
 
 }  // namespace
