@@ -1,6 +1,5 @@
 #include "xml/instance_decoder.h"
 
-#include <cstring>
 #include <string>
 
 #include "xml/document.h"
@@ -73,9 +72,8 @@ CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
       return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE, true));
     }
     Array<CIMObjectPath> paths;
-    ctx.forEachChildElement(refs, [&](pugi::xml_node r) {
-      paths.append(decodeValueReference(r, ctx));
-    });
+    ctx.forEachChildElement(refs,
+                            [&](pugi::xml_node r) { paths.append(decodeValueReference(r, ctx)); });
     return CIMProperty(name, CIMValue(paths));
   }
   const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);

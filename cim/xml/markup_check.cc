@@ -73,7 +73,10 @@ class MarkupChecker {
 
   // Returns where scanning continues after the construct at `lt`.
   const char* skipMarkup(const char* lt) const {
-    struct Skippable { std::string_view open, close; const char* what; };
+    struct Skippable {
+      std::string_view open, close;
+      const char* what;
+    };
     static const Skippable kSkippable[] = {{"<!--", "-->", "comment"},
                                            {"<![CDATA[", "]]>", "CDATA section"},
                                            {"<?", "?>", "processing instruction"}};
@@ -86,15 +89,28 @@ class MarkupChecker {
     if (startsWith(lt, "<!DOCTYPE")) {
       fail(lt, "a document type declaration (DTDs and entity declarations are refused)");
     }
-    fail(lt, "a markup declaration " + quoted(std::string_view(lt, std::min<std::size_t>(
-                                                                     m_end - lt, 12))));
+    fail(lt, "a markup declaration " +
+                 quoted(std::string_view(lt, std::min<std::size_t>(m_end - lt, 12))));
+  }
+
+  // The value of the digit `c` in base 16 (`hex`) or 10, or -1.
+  static int digitValue(char c, bool hex) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
   }
 
   // Returns the position after the valid reference at `amp`.
   const char* checkReference(const char* amp) const {
-    const char* semicolon = find(amp, ';');
+    // A reference accepted here is at most kMaxReference bytes ("&#x" and
+    // eight digits and ';'); looking no further keeps the scan linear.
+    constexpr std::size_t kMaxReference = 12;
+    const std::size_t window = std::min<std::size_t>(m_end - amp, kMaxReference + 1);
+    const void* hit = std::memchr(amp, ';', window);
+    if (!hit) fail(amp, "a '&' that starts no reference");
+    const char* semicolon = static_cast<const char*>(hit);
     const std::size_t length = semicolon - amp;
-    if (semicolon == m_end || length > 12) fail(amp, "a '&' that starts no reference");
     const std::string_view ref(amp + 1, length - 1);
     if (ref == "lt" || ref == "gt" || ref == "amp" || ref == "quot" || ref == "apos") {
       return semicolon + 1;
@@ -107,10 +123,7 @@ class MarkupChecker {
     unsigned long cp = 0;
     bool valid = !digits.empty() && digits.size() <= 8;
     for (char c : digits) {
-      int d = -1;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      const int d = digitValue(c, hex);
       if (d < 0) valid = false;
       cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(d < 0 ? 0 : d);
     }

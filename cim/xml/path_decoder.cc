@@ -1,6 +1,5 @@
 #include "xml/path_decoder.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,9 +14,11 @@ namespace xml {
 namespace {
 
 CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
-  const char* valueTypeAttr = ctx.attribute(keyValue, "VALUETYPE");
-  const std::string_view valueType = valueTypeAttr ? valueTypeAttr : "string";
-  const char* typeAttr = ctx.attribute(keyValue, "TYPE");
+  static const char* const kNames[] = {"VALUETYPE", "TYPE"};
+  const char* attributes[2];
+  ctx.readAttributes(keyValue, kNames, attributes);
+  const std::string_view valueType = attributes[0] ? attributes[0] : "string";
+  const char* typeAttr = attributes[1];
   std::string scratch;
   const std::string_view text = ctx.leafText(keyValue, scratch);
 
@@ -25,13 +26,13 @@ CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
     const CIMDataType::Type type = decodeTypeName(keyValue, typeAttr, ctx);
     const bool fits = valueType == "numeric"   ? CIMDataType(type).isNumericType()
                       : valueType == "boolean" ? type == CIMDataType::BOOLEAN
-                      : valueType == "string"  ? (type == CIMDataType::STRING ||
-                                                 type == CIMDataType::CHAR16 ||
-                                                 type == CIMDataType::DATETIME)
-                                               : false;
+                      : valueType == "string"
+                          ? (type == CIMDataType::STRING || type == CIMDataType::CHAR16 ||
+                             type == CIMDataType::DATETIME)
+                          : false;
     if (!fits) {
-      ctx.fail(keyValue, "TYPE " + quoted(typeAttr) + " does not fit VALUETYPE " +
-                             quoted(valueType));
+      ctx.fail(keyValue,
+               "TYPE " + quoted(typeAttr) + " does not fit VALUETYPE " + quoted(valueType));
     }
     return decodeScalar(keyValue, type, text, ctx);
   }
@@ -40,9 +41,7 @@ CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
   if (valueType != "numeric") ctx.fail(keyValue, "unknown VALUETYPE " + quoted(valueType));
 
   // A numeric key without TYPE: the wire says only "a number".
-  std::string_view digits = text;
-  while (!digits.empty() && std::strchr(" \t\r\n", digits.front())) digits.remove_prefix(1);
-  while (!digits.empty() && std::strchr(" \t\r\n", digits.back())) digits.remove_suffix(1);
+  const std::string_view digits = DecodeContext::trimBlank(text);
   if (!isIntegerText(digits)) return decodeScalar(keyValue, CIMDataType::REAL64, digits, ctx);
   try {
     return CIMValue::untypedNumeric(String(digits.data(), digits.size()));
