@@ -93,10 +93,24 @@ CimServer::Impl::Impl(const CimServerOptions& options, cim::EmbeddedHandle& repo
   m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   m_http->set_payload_max_length(options.maxRequestBytes);
   m_http->set_keep_alive_max_count(10000);
+  m_http->set_keep_alive_timeout(options.keepAliveSeconds);
   m_http->set_tcp_nodelay(true);
   m_http->Post("/cimom", [this](const httplib::Request& request, httplib::Response& response) {
     serve(request, response);
   });
+  // Nothing below should throw; should it, the client gets a 500 and the
+  // log says what.
+  m_http->set_exception_handler(
+      [this](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
+        response.status = 500;
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          log(std::string("500: ") + e.what());
+        } catch (...) {
+          log("500: unknown exception");
+        }
+      });
   m_http->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
     if (response.status == 413) log("413: request larger than the limit");
     if (response.status == 404) log("404: " + request.method + " " + request.path);
@@ -215,9 +229,16 @@ std::string CimServer::Impl::getClass(const ClassRequest& call, std::string& out
                             "namespace \"" + call.nameSpace.toStdString() + "\" is not served");
   }
   try {
-    std::string body = encodeClassResponse(call, m_repository.getClasses(call.nameSpace));
-    outcome += body.find("<ERROR") == std::string::npos ? ": OK" : ": CIM_ERR_NOT_FOUND";
-    return body;
+    const cim::CIMClassArray classes = m_repository.getClasses(call.nameSpace);
+    const cim::CIMClass* found = findClass(classes, call.className);
+    if (found == nullptr) {
+      outcome += ": CIM_ERR_NOT_FOUND";
+      return encodeClassError(call, cim::CIM_ERR_NOT_FOUND,
+                              "class " + call.className.toString().toStdString() +
+                                  " is not declared in " + call.nameSpace.toStdString());
+    }
+    outcome += ": OK";
+    return encodeClassResponse(call, *found, classes);
   } catch (const std::exception& e) {
     outcome += ": CIM_ERR_FAILED";
     return encodeClassError(call, cim::CIM_ERR_FAILED, e.what());

@@ -35,6 +35,8 @@ struct CimServerOptions {
   // Connections are served by a pool of this many threads; a kept-alive
   // connection holds its thread while it stays open.
   int threads = 8;
+  // An idle kept-alive connection is closed after this many seconds.
+  int keepAliveSeconds = 5;
   // PEM files: both given, the server speaks HTTPS only.
   std::string tlsCertFile;
   std::string tlsKeyFile;
@@ -65,7 +67,8 @@ class CimServer {
   // Throws: std::runtime_error when the address cannot be bound or the TLS
   //         files cannot be used.
   int start();
-  // Stops serving and waits for the requests in progress. Idempotent.
+  // Stops serving and waits for the requests in progress, and for idle
+  // kept-alive connections to close (at most keepAliveSeconds). Idempotent.
   void stop();
 
   cim::EmbeddedHandle& repository() { return *m_repository; }

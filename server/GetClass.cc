@@ -12,13 +12,6 @@ namespace {
 
 using cim::xml::XmlWriter;
 
-const cim::CIMClass* findClass(const cim::CIMClassArray& classes, const cim::CIMName& name) {
-  for (const cim::CIMClass& c : classes) {
-    if (c.getName() == name) return &c;
-  }
-  return nullptr;
-}
-
 // The class and its superclasses, the root first. A missing superclass ends
 // the chain; a loop cannot form (the repository declares superclasses first).
 std::vector<const cim::CIMClass*> lineage(const cim::CIMClassArray& classes,
@@ -102,6 +95,13 @@ std::string envelope(const ClassRequest& request, Body body) {
 
 }  // namespace
 
+const cim::CIMClass* findClass(const cim::CIMClassArray& classes, const cim::CIMName& name) {
+  for (const cim::CIMClass& c : classes) {
+    if (c.getName() == name) return &c;
+  }
+  return nullptr;
+}
+
 std::optional<ClassRequest> decodeClassRequest(pugi::xml_node message, pugi::xml_node call,
                                                const cim::String& nameSpace) {
   for (pugi::xml_node parameter : call.children("IPARAMVALUE")) {
@@ -113,23 +113,18 @@ std::optional<ClassRequest> decodeClassRequest(pugi::xml_node message, pugi::xml
   return std::nullopt;
 }
 
-std::string encodeClassResponse(const ClassRequest& request, const cim::CIMClassArray& classes) {
-  const cim::CIMClass* found = findClass(classes, request.className);
-  if (found == nullptr) {
-    return encodeClassError(request, cim::CIM_ERR_NOT_FOUND,
-                            "class " + request.className.toString().toStdString() +
-                                " is not declared in " + request.nameSpace.toStdString());
-  }
+std::string encodeClassResponse(const ClassRequest& request, const cim::CIMClass& found,
+                                const cim::CIMClassArray& classes) {
   return envelope(request, [&](XmlWriter& w) {
     w.start("IRETURNVALUE");
     w.open("CLASS");
-    w.attribute("NAME", found->getName().toString().toStdString());
-    if (!found->getSuperClass().empty()) {
-      w.attribute("SUPERCLASS", found->getSuperClass().toString().toStdString());
+    w.attribute("NAME", found.getName().toString().toStdString());
+    if (!found.getSuperClass().empty()) {
+      w.attribute("SUPERCLASS", found.getSuperClass().toString().toStdString());
     }
     w.endStartTag();
-    if (found->isAssociation()) booleanQualifier(w, "Association");
-    const std::vector<const cim::CIMClass*> chain = lineage(classes, *found);
+    if (found.isAssociation()) booleanQualifier(w, "Association");
+    const std::vector<const cim::CIMClass*> chain = lineage(classes, found);
     for (std::size_t i = 0; i < chain.size(); ++i) {
       for (const cim::CIMPropertyDecl& p : chain[i]->getProperties()) {
         if (!redeclaredBelow(chain, i, p.getName())) property(w, p, *chain[i]);

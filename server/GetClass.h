@@ -29,11 +29,14 @@ struct ClassRequest {
 std::optional<ClassRequest> decodeClassRequest(pugi::xml_node message, pugi::xml_node call,
                                                const cim::String& nameSpace);
 
-// Returns the response body: the class `name` of `classes` (with the
-// properties of its superclasses first), or an ERROR CIM_ERR_NOT_FOUND when
-// `classes` has none of that name.
+// Returns the class of `classes` named `name` (ignoring case), or null.
+const cim::CIMClass* findClass(const cim::CIMClassArray& classes, const cim::CIMName& name);
+
+// Returns the response body holding `found`, with the properties of its
+// superclasses in `classes` first. Requires: `found` is one of `classes`.
 // Throws: CIMXMLEncodeException for a name XML cannot carry.
-std::string encodeClassResponse(const ClassRequest& request, const cim::CIMClassArray& classes);
+std::string encodeClassResponse(const ClassRequest& request, const cim::CIMClass& found,
+                                const cim::CIMClassArray& classes);
 
 // Returns a GetClass response carrying the ERROR `code`, `description`.
 std::string encodeClassError(const ClassRequest& request, int code, const std::string& description);

@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "http/PercentEncoding.h"
@@ -23,6 +26,31 @@ struct Transfer {
   Reply reply;
   std::size_t cap;
 };
+
+// The request body, handed to curl as it sends it.
+struct Upload {
+  const std::string* body;
+  std::size_t sent = 0;
+};
+
+size_t onUpload(char* buffer, size_t size, size_t count, void* user) {
+  Upload& upload = *static_cast<Upload*>(user);
+  const std::size_t bytes = std::min(size * count, upload.body->size() - upload.sent);
+  std::memcpy(buffer, upload.body->data() + upload.sent, bytes);
+  upload.sent += bytes;
+  return bytes;
+}
+
+// curl rewinds a body only to send the request again: after a reused
+// connection broke once the body had gone out, with no reply. The server
+// may have acted on that request (a create made, a delete done), so it is
+// never sent twice: refusing the rewind fails the transfer with
+// CURLE_SEND_FAIL_REWIND, and the caller decides.
+int onSeek(void* user, curl_off_t offset, int origin) {
+  const Upload& upload = *static_cast<const Upload*>(user);
+  const bool nothingSent = upload.sent == 0 && offset == 0 && origin == SEEK_SET;
+  return nothingSent ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+}
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
   Transfer& transfer = *static_cast<Transfer*>(user);
@@ -101,6 +129,9 @@ void HttpTransport::configure(const Url& url, const ClientOptions& options) {
   curl_easy_setopt(curl, CURLOPT_URL, m_endpoint.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, url.https ? "https" : "http");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  // Straight to the CIMOM: a proxy named by the environment (http_proxy)
+  // would see the credentials of plain HTTP requests.
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -135,8 +166,13 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
   // Waiting for "100 Continue" costs a round trip, and some servers never send it.
   headers.add("Expect:");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+  Upload upload{&body};
+  curl_easy_setopt(curl, CURLOPT_POST, 1L);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, onUpload);
+  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+  curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, onSeek);
+  curl_easy_setopt(curl, CURLOPT_SEEKDATA, &upload);
 
   Transfer transfer;
   transfer.cap = m_maxResponseBytes;
@@ -145,7 +181,8 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
   m_errorBuffer[0] = '\0';
   const CURLcode code = curl_easy_perform(curl);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+  curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+  curl_easy_setopt(curl, CURLOPT_SEEKDATA, nullptr);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
 
@@ -153,7 +190,9 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
   if (curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &opened) == CURLE_OK) {
     m_connectionsOpened += opened;
   }
-  if (code != CURLE_OK && !transfer.reply.cutAtHeaders) failTransfer(method, code, transfer.reply);
+  if (code != CURLE_OK && !transfer.reply.cutAtHeaders) {
+    failTransfer(method, code, transfer.reply, upload.sent > 0);
+  }
   if (transfer.reply.status != 200) failStatus(method, transfer.reply);
   const std::string& type = transfer.reply.contentType;
   if (!type.empty() && type.find("xml") == std::string::npos) {
@@ -166,7 +205,7 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
 }
 
 void HttpTransport::failTransfer(const std::string& method, int codeNumber,
-                                 const Reply& reply) const {
+                                 const Reply& reply, bool requestSent) const {
   const CURLcode code = static_cast<CURLcode>(codeNumber);
   const std::string where = method + " at " + m_where + ": ";
   const std::string detail =
@@ -179,12 +218,13 @@ void HttpTransport::failTransfer(const std::string& method, int codeNumber,
         .setHttpStatus(static_cast<int>(reply.status));
   }
   if (code == CURLE_OPERATION_TIMEDOUT) {
-    curl_off_t connectedAfter = 0;
-    curl_easy_getinfo(m_curl.get(), CURLINFO_CONNECT_TIME_T, &connectedAfter);
+    // A reused connection has no connect time: what tells the two apart is
+    // whether any of the request went out.
     const std::string what =
-        connectedAfter == 0
-            ? "no connection within " + std::to_string(m_connectTimeoutMs) + " ms"
-            : "no complete reply within " + std::to_string(m_requestTimeoutMs) + " ms";
+        requestSent
+            ? "no complete reply within " + std::to_string(m_requestTimeoutMs) + " ms"
+            : "no connection within " +
+                  std::to_string(std::min(m_connectTimeoutMs, m_requestTimeoutMs)) + " ms";
     throw TransportException(TransportException::TIMEOUT, where + what + " (" + detail + ")");
   }
   if (isTlsFailure(code)) {
@@ -195,11 +235,21 @@ void HttpTransport::failTransfer(const std::string& method, int codeNumber,
       code == CURLE_TOO_MANY_REDIRECTS) {
     throw TransportException(TransportException::PROTOCOL, where + "bad HTTP reply: " + detail);
   }
+  // With no status line the server may still have acted on the request:
+  // the caller must know it is in doubt.
+  const char kNoneArrived[] =
+      "the reply was cut short (none of it arrived; the server may have acted on the request)";
+  if (code == CURLE_SEND_FAIL_REWIND) {
+    throw TransportException(TransportException::CONNECTION,
+                             where + kNoneArrived +
+                                 ": the connection broke after the request was sent, and it is "
+                                 "not sent twice");
+  }
   std::string what = "connection failed";
   if (code == CURLE_COULDNT_CONNECT) what = "could not connect";
   if (code == CURLE_COULDNT_RESOLVE_HOST) what = "host name not resolved";
   if (code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR) {
-    what = "the reply was cut short";
+    what = reply.status == 0 ? kNoneArrived : "the reply was cut short";
   }
   throw TransportException(TransportException::CONNECTION, where + what + ": " + detail);
 }

@@ -18,10 +18,14 @@ struct Reply;
 // One client connection to one CIMOM. Every request is a POST to /cimom on
 // the same curl handle, so the connection is kept open and reused (HTTP/1.1
 // keep-alive) until the server closes it or a failed transfer leaves it in
-// an unknown state; curl then opens a new one.
+// an unknown state; curl then opens a new one. A request is sent at most
+// once: when a reused connection breaks after a request went out, it is not
+// sent again on a new connection (the server may have acted on it); the post
+// fails instead, and the caller decides.
 //
 // Credentials: the user and password of `options` when given, else those of
-// the URL; sent with HTTP Basic. They never appear in a message.
+// the URL; sent with HTTP Basic. They never appear in a message. Requests go
+// straight to the server: proxies named by the environment are not used.
 //
 // Not synchronised: one transport per thread. Not copyable (it owns the curl
 // handle and its connection).
@@ -36,7 +40,9 @@ class HttpTransport {
   // on `nameSpace` (the CIMObject header, percent-encoded) and returns the
   // body of the server's "200 OK" reply.
   // Throws: TransportException naming `method` and where():
-  //   CONNECTION      refused, reset, not resolved, reply cut short
+  //   CONNECTION      refused, reset, not resolved, reply cut short ("none
+  //                   of it arrived" when the server may have acted on a
+  //                   request whose reply never began)
   //   TIMEOUT         no connection within the connect timeout, or no
   //                   complete reply within the request timeout
   //   TLS             handshake or certificate verification failed
@@ -58,7 +64,9 @@ class HttpTransport {
 
  private:
   void configure(const Url& url, const ClientOptions& options);
-  [[noreturn]] void failTransfer(const std::string& method, int code, const Reply& reply) const;
+  // `requestSent`: some of the request body went out on a connection.
+  [[noreturn]] void failTransfer(const std::string& method, int code, const Reply& reply,
+                                 bool requestSent) const;
   [[noreturn]] void failStatus(const std::string& method, const Reply& reply) const;
   std::string scrubbed(std::string text) const;
 

@@ -70,8 +70,10 @@ PolicyStore::~PolicyStore() {
   if (m_server) m_server->stop();
 }
 
-std::vector<std::string> PolicyStore::contents() {
-  return vela_test::snapshot(*m_direct, kPolicyClasses);
+std::vector<std::string> PolicyStore::contents() { return policyContents(*m_direct); }
+
+std::vector<std::string> policyContents(cim::CIMClient& client) {
+  return vela_test::snapshot(client, kPolicyClasses);
 }
 
 std::string shortClass(const cim::String& className) {

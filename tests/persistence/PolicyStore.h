@@ -56,6 +56,9 @@ class PolicyStore {
   std::unique_ptr<cim::CIMClient> m_direct;
 };
 
+// Every instance of the six policy classes reachable through `client`, one
+// sorted line each (what PolicyStore::contents() shows).
+std::vector<std::string> policyContents(cim::CIMClient& client);
 // The short name of a policy schema class used by traffic().
 std::string shortClass(const cim::String& className);
 // The property names of `instance`, in its order.
