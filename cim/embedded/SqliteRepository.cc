@@ -107,6 +107,11 @@ void SqliteRepository::initialise() {
 
   m_db.exec("PRAGMA journal_mode=WAL", "cannot set the journal mode");
   m_db.exec("PRAGMA synchronous=FULL", "cannot set synchronous mode");
+  // Reads map the file (its first 256 MB) instead of copying each page out
+  // of the kernel with a system call: SQLite's own page cache is 2 MB, so in
+  // a larger repository almost every lookup read its pages again and
+  // getInstance slowed down as the store grew.
+  m_db.exec("PRAGMA mmap_size=268435456", "cannot set the memory map size");
   // Checked again and created in one write transaction, so that two
   // processes opening a new file at once make the tables once.
   m_db.exec("BEGIN IMMEDIATE", "cannot start a transaction");
