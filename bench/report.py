@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Prints the table of one benchmark run from the JSON files the programs
 wrote (Google Benchmark's --benchmark_out format). Every ratio is measured
-against its baseline in the same run. Usage: report.py FILE.json..."""
+against its baseline in the same run.
+
+Usage: report.py [--strict] FILE.json...
+  --strict  exit with status 1 when a benchmark reported an error (a wrong
+            result, a failed request); timings are never checked."""
 
 import json
 import sys
@@ -239,7 +243,9 @@ def server_load(t):
         previous = throughput
 
 
-def main(paths):
+def main(args):
+    strict = "--strict" in args
+    paths = [a for a in args if a != "--strict"]
     t = Table(*load(paths))
     floor = client_overhead(t)
     decode(t)
@@ -249,6 +255,11 @@ def main(paths):
     store(t)
     server_load(t)
     t.print()
+    failed = sorted(name for name, b in t.runs.items() if "error" in b)
+    for name in failed:
+        print(f"error: {name}: {t.runs[name]['error']}", file=sys.stderr)
+    if strict and failed:
+        sys.exit(1)
 
 
 if __name__ == "__main__":
