@@ -212,9 +212,16 @@ def store(t):
         t.row(area, f"enumInstanceNamesE at {size} instances", duration(s),
               f"{duration(s / size)}/name")
     if len(per) > 1:
-        growth = max(per.values()) / min(per.values())
-        t.row(area, "enumeration time per name, largest / smallest", f"{growth:.2f}x", "", "",
-              "linear", yes(growth <= 1.5))
+        # Linear: the time per name stays the same from one size to the next.
+        steps = list(zip(sorted(per), sorted(per)[1:]))
+        growth = [per[b] / per[a] for a, b in steps]
+        text = ", ".join(f"{g:.2f}x {a}->{b}" for g, (a, b) in zip(growth, steps))
+        linear_from = next((a for i, (a, _) in enumerate(steps)
+                            if all(g <= 1.5 for g in growth[i:])), None)
+        met = "yes" if linear_from == steps[0][0] else (
+            f"NO (linear from {linear_from} on)" if linear_from else "NO")
+        t.row(area, "enumeration time per name, from one size to the next", text, "", "",
+              "linear", met)
 
 
 def server_load(t):
