@@ -1,12 +1,16 @@
 // Writes the initial corpus of the CIM-XML harnesses with the codec's own
 // encoders: one response and one request per operation, an error response,
 // and messages whose instances hold every value type, arrays, references in
-// each of their three forms and an embedded instance.
+// each of their three forms and an embedded instance. Requests are whole
+// HTTP requests as a client sends them: CIM headers (the namespace
+// percent-encoded or not), Content-Length or chunked framing, Basic
+// credentials right or wrong, and two requests kept alive on one connection.
 //
 // Usage: fuzz_corpus_writer DIR
-// Writes DIR/response/*.xml and DIR/request/*.xml (the directories must
+// Writes DIR/response/*.xml and DIR/request/*.http (the directories must
 // exist). The committed corpus is this output minimised with -merge=1.
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -107,6 +111,42 @@ void writeResponses(const std::string& dir) {
   write(dir + "/error.xml", encodeResponse(error));
 }
 
+enum class Framing { kLength, kChunked };
+
+// `body` as the POST of `method` to /cimom. `extra` holds more header lines.
+std::string httpRequest(const char* method, const std::string& body, Framing framing,
+                        const std::string& cimObject, const std::string& extra = std::string()) {
+  std::string head = "POST /cimom HTTP/1.1\r\nHost: localhost:5988\r\n"
+                     "Content-Type: application/xml; charset=\"utf-8\"\r\n"
+                     "CIMOperation: MethodCall\r\nCIMMethod: " +
+                     std::string(method) + "\r\nCIMObject: " + cimObject +
+                     "\r\nCIMProtocolVersion: 1.0\r\n" + extra;
+  if (framing == Framing::kLength) {
+    return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  }
+  const std::size_t half = body.size() / 2;
+  auto chunk = [](const std::string& bytes) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+    return size + bytes + "\r\n";
+  };
+  return head + "Transfer-Encoding: chunked\r\n\r\n" + chunk(body.substr(0, half)) +
+         chunk(body.substr(half)) + "0\r\n\r\n";
+}
+
+const char kGoodCredentials[] = "Authorization: Basic ZnV6ejpzZWNyZXQ=\r\n";  // fuzz:secret
+const char kWrongCredentials[] = "Authorization: basic ZnV6ejp3cm9uZw==\r\n";  // fuzz:wrong
+const char kEncodedNameSpace[] = "root%2Ffuzz";
+
+// GetClass, which the server serves beside the six operations.
+const char kGetClassBody[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
+    "<MESSAGE ID=\"3\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><IMETHODCALL NAME=\"GetClass\">"
+    "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"fuzz\"/></LOCALNAMESPACEPATH>"
+    "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"Ex_Rule\"/></IPARAMVALUE>"
+    "<IPARAMVALUE NAME=\"LocalOnly\"><VALUE>FALSE</VALUE></IPARAMVALUE>"
+    "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>\n";
+
 void writeRequests(const std::string& dir) {
   using cim::xml::OperationRequest;
   auto request = [](Operation op) {
@@ -118,28 +158,43 @@ void writeRequests(const std::string& dir) {
   };
   OperationRequest create = request(Operation::CreateInstance);
   create.instance = ruleInstance();
-  write(dir + "/create.xml", encodeRequest(create));
+  const std::string createBody = encodeRequest(create);
+  write(dir + "/create.http", httpRequest("CreateInstance", createBody, Framing::kLength,
+                                          kEncodedNameSpace, kGoodCredentials));
   OperationRequest get = request(Operation::GetInstance);
   get.path = linkPath();
   get.localOnly = true;
   get.hasPropertyList = true;
   get.propertyList = {String("Name"), String("Slot")};
-  write(dir + "/get.xml", encodeRequest(get));
+  const std::string getBody = encodeRequest(get);
+  write(dir + "/get-chunked.http",
+        httpRequest("GetInstance", getBody, Framing::kChunked, kEncodedNameSpace));
   OperationRequest modify = request(Operation::ModifyInstance);
   modify.instance = ruleInstance();
   modify.includeQualifiers = true;
-  write(dir + "/modify.xml", encodeRequest(modify));
+  write(dir + "/modify.http", httpRequest("ModifyInstance", encodeRequest(modify),
+                                          Framing::kLength, kNameSpace, kWrongCredentials));
   OperationRequest remove = request(Operation::DeleteInstance);
   remove.path = rulePath();
-  write(dir + "/delete.xml", encodeRequest(remove));
+  write(dir + "/delete.http",
+        httpRequest("DeleteInstance", encodeRequest(remove), Framing::kLength, kNameSpace));
   OperationRequest names = request(Operation::EnumerateInstanceNames);
   names.className = "Ex_Rule";
-  write(dir + "/enum-names.xml", encodeRequest(names));
+  write(dir + "/enum-names.http", httpRequest("EnumerateInstanceNames", encodeRequest(names),
+                                              Framing::kLength, kEncodedNameSpace));
   OperationRequest instances = request(Operation::EnumerateInstances);
   instances.className = "Ex_Rule";
   instances.deepInheritance = false;
   instances.includeClassOrigin = true;
-  write(dir + "/enum-instances.xml", encodeRequest(instances));
+  write(dir + "/enum-instances.http", httpRequest("EnumerateInstances", encodeRequest(instances),
+                                                  Framing::kChunked, kNameSpace));
+  write(dir + "/get-class.http",
+        httpRequest("GetClass", kGetClassBody, Framing::kLength, kEncodedNameSpace));
+  OperationRequest getCreated = request(Operation::GetInstance);
+  getCreated.path = rulePath();
+  write(dir + "/create-then-get.http",
+        httpRequest("CreateInstance", createBody, Framing::kLength, kNameSpace) +
+            httpRequest("GetInstance", encodeRequest(getCreated), Framing::kLength, kNameSpace));
 }
 
 }  // namespace

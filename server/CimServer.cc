@@ -98,6 +98,19 @@ CimServer::Impl::Impl(const CimServerOptions& options, cim::EmbeddedHandle& repo
   m_http->Post("/cimom", [this](const httplib::Request& request, httplib::Response& response) {
     serve(request, response);
   });
+  // Nothing below should throw; should it, the client gets a 500 and the
+  // log says what.
+  m_http->set_exception_handler(
+      [this](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
+        response.status = 500;
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          log(std::string("500: ") + e.what());
+        } catch (...) {
+          log("500: unknown exception");
+        }
+      });
   m_http->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
     if (response.status == 413) log("413: request larger than the limit");
     if (response.status == 404) log("404: " + request.method + " " + request.path);

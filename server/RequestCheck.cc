@@ -108,7 +108,8 @@ CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
   }
   try {
     return cim::xml::decodeRequest(body, limits);
-  } catch (const cim::CIMXMLParseException& e) {
+  } catch (const cim::Exception& e) {
+    // CIMXMLParseException, or a value the decoder could not build.
     return reject(400, "request-not-valid", e.what());
   }
 }

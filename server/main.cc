@@ -2,21 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
-#include <csignal>
-#include <ctime>
+#include <pthread.h>
+#include <signal.h>
+
 #include <exception>
 #include <iostream>
 #include <mutex>
 
 #include "CimServer.h"
-
-namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void onSignal(int) { g_stop = 1; }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   vela::server::CimServerOptions options;
@@ -67,17 +60,20 @@ int main(int argc, char** argv) {
     };
   }
 
+  // SIGINT and SIGTERM stop the server: blocked here, before any thread
+  // starts, so that every thread inherits the mask and only sigwait sees them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   try {
     vela::server::CimServer server(options);
-    const int port = server.start();
-    std::cout << "vela-cimserver: listening on " << options.bindAddress << ":" << port
+    const int boundPort = server.start();
+    std::cout << "vela-cimserver: listening on " << options.bindAddress << ":" << boundPort
               << (options.tlsCertFile.empty() ? " (http)" : " (https)") << std::endl;
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    while (!g_stop) {
-      struct timespec pause = {0, 100 * 1000 * 1000};
-      nanosleep(&pause, nullptr);
-    }
+    int received = 0;
+    sigwait(&stopSignals, &received);
     server.stop();
   } catch (const std::exception& e) {
     std::cerr << "vela-cimserver: " << e.what() << '\n';

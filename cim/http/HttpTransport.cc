@@ -129,6 +129,9 @@ void HttpTransport::configure(const Url& url, const ClientOptions& options) {
   curl_easy_setopt(curl, CURLOPT_URL, m_endpoint.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, url.https ? "https" : "http");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  // Straight to the CIMOM: a proxy named by the environment (http_proxy)
+  // would see the credentials of plain HTTP requests.
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);

@@ -24,7 +24,8 @@ struct Reply;
 // fails instead, and the caller decides.
 //
 // Credentials: the user and password of `options` when given, else those of
-// the URL; sent with HTTP Basic. They never appear in a message.
+// the URL; sent with HTTP Basic. They never appear in a message. Requests go
+// straight to the server: proxies named by the environment are not used.
 //
 // Not synchronised: one transport per thread. Not copyable (it owns the curl
 // handle and its connection).

@@ -54,20 +54,23 @@ void DecodeContext::fail(pugi::xml_node at, const std::string& what) const {
   throw CIMXMLParseException("CIM-XML: " + what + " at " + pathPrefix + elementPath(at));
 }
 
-const char* DecodeContext::attribute(pugi::xml_node node, const char* name) const {
-  const pugi::xml_attribute a = node.attribute(name);
-  if (!a) return nullptr;
+const char* DecodeContext::checkedValue(pugi::xml_node node, pugi::xml_attribute a) const {
   const char* value = a.value();
   const std::size_t size = std::strlen(value);
   if (size > limits.maxAttributeBytes) {
-    fail(node, std::string("attribute ") + name + " is " + std::to_string(size) +
+    fail(node, std::string("attribute ") + a.name() + " is " + std::to_string(size) +
                    " bytes, more than the " + std::to_string(limits.maxAttributeBytes) +
                    " allowed");
   }
   return value;
 }
 
-std::string_view DecodeContext::requireAttribute(pugi::xml_node node, const char* name) const {
+const char* DecodeContext::attribute(pugi::xml_node node, const char* name) const {
+  const pugi::xml_attribute a = node.attribute(name);
+  return a ? checkedValue(node, a) : nullptr;
+}
+
+const char* DecodeContext::requireAttribute(pugi::xml_node node, const char* name) const {
   const char* value = attribute(node, name);
   if (!value) fail(node, std::string("missing attribute ") + name + " of " + node.name());
   return value;
@@ -83,7 +86,7 @@ void DecodeContext::checkDepth(pugi::xml_node node) const {
 }
 
 void DecodeContext::expect(pugi::xml_node node, const char* name) const {
-  if (std::strcmp(node.name(), name) != 0) {
+  if (!isNamed(node.name(), name)) {
     fail(node, std::string("expected ") + name + ", found " + node.name());
   }
 }

@@ -2,10 +2,9 @@
 #define VELA_CIM_XML_DECODE_CONTEXT_H
 
 #include <cstddef>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 #include "vela/cim/String.h"
 #include "xml/CIMXMLCodec.h"
@@ -16,8 +15,9 @@ namespace xml {
 // What every element decoder needs: the caps, the namespace that references
 // arriving without one receive, and where in the message it is (for errors).
 // Errors are CIMXMLParseExceptions that name what was wrong and the element
-// path, e.g. "CIM-XML: uint16 value \"65536\" is out of range at
-// /CIM/MESSAGE/SIMPLERSP/IMETHODRESPONSE/IRETURNVALUE/INSTANCE[C]/PROPERTY[Enabled]/VALUE".
+// path, e.g. "CIM-XML: uint16 value \"65536\" is out of range at /CIM/MESSAGE/
+// SIMPLERSP/IMETHODRESPONSE[GetInstance]/IRETURNVALUE/INSTANCE[C]/PROPERTY[Enabled]/VALUE".
+// One per decode call (an embedded instance gets its own); not synchronised.
 struct DecodeContext {
   DecodeContext(const DecodeLimits& l, const String& ns) : limits(l), clientNameSpace(ns) {}
 
@@ -32,11 +32,27 @@ struct DecodeContext {
   // Throws: CIMXMLParseException "CIM-XML: <what> at <element path of at>".
   [[noreturn]] void fail(pugi::xml_node at, const std::string& what) const;
 
-  // The attribute's value, or null when absent. Throws when it is longer than
+  // The attribute's value (NUL-terminated, valid while the document lives),
+  // or null when absent. Throws when it is longer than
   // limits.maxAttributeBytes.
   const char* attribute(pugi::xml_node node, const char* name) const;
   // The same, failing when absent.
-  std::string_view requireAttribute(pugi::xml_node node, const char* name) const;
+  const char* requireAttribute(pugi::xml_node node, const char* name) const;
+  // The attributes `names` of `node` in one pass over its attributes:
+  // values[i] is that of names[i], or null when absent. Checked as attribute().
+  template <std::size_t N>
+  void readAttributes(pugi::xml_node node, const char* const (&names)[N],
+                      const char* (&values)[N]) const {
+    for (const char*& v : values) v = nullptr;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      for (std::size_t i = 0; i < N; ++i) {
+        if (!values[i] && isNamed(a.name(), names[i])) {
+          values[i] = checkedValue(node, a);
+          break;
+        }
+      }
+    }
+  }
 
   // Throws when `node` lies deeper than limits.maxDepth elements.
   void checkDepth(pugi::xml_node node) const;
@@ -68,14 +84,34 @@ struct DecodeContext {
   // Fails unless `node` has exactly one child element; returns it.
   pugi::xml_node onlyChildElement(pugi::xml_node node) const;
 
+  // True for text made of XML whitespace only (or empty).
   static bool isBlank(const char* text);
+  // `text` without the XML whitespace at its ends.
+  static std::string_view trimBlank(std::string_view text) {
+    const char* kBlank = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kBlank);
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+  }
+  // Element and attribute names compare exactly (XML is case-sensitive).
+  static bool isNamed(const char* name, const char* expected) {
+    while (*name && *name == *expected) ++name, ++expected;
+    return *name == *expected;
+  }
 
  private:
+  const char* checkedValue(pugi::xml_node node, pugi::xml_attribute a) const;
   [[noreturn]] void failText(pugi::xml_node node) const;
 };
 
+// True when `node` is the element `name`.
+inline bool named(pugi::xml_node node, const char* name) {
+  return DecodeContext::isNamed(node.name(), name);
+}
+
 // "/CIM/MESSAGE/.../PROPERTY[Enabled]": element names from the root, each
-// with its NAME (or CLASSNAME) attribute in brackets when it has one.
+// with its NAME (or CLASSNAME) attribute in brackets when it has one. A
+// very deep path keeps its first and last elements and counts the rest.
 std::string elementPath(pugi::xml_node node);
 
 }  // namespace xml

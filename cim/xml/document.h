@@ -1,9 +1,8 @@
 #ifndef VELA_CIM_XML_DOCUMENT_H
 #define VELA_CIM_XML_DOCUMENT_H
 
-#include <string_view>
-
 #include <pugixml.hpp>
+#include <string_view>
 
 #include "xml/decode_context.h"
 
@@ -15,7 +14,9 @@ namespace xml {
 // with entity and character references expanded, line ends normalised,
 // whitespace-only text dropped except where it is an element's only content
 // (a string VALUE of spaces keeps them), and comments and processing
-// instructions left out. Not copyable; the nodes live as long as it does.
+// instructions left out. The bytes are taken as UTF-8 and not validated:
+// invalid sequences reach Strings unchanged, as String never validates
+// either. Not copyable; the nodes live as long as it does.
 class Document {
  public:
   // Throws: CIMXMLParseException for malformed XML (truncated, mismatched

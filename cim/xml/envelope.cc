@@ -13,8 +13,8 @@ void requireMajorVersion(pugi::xml_node node, const char* attribute, char major,
                          const DecodeContext& ctx) {
   const std::string_view version = ctx.requireAttribute(node, attribute);
   if (version.size() < 2 || version[0] != major || version[1] != '.') {
-    ctx.fail(node, std::string("unsupported ") + attribute + " " + quoted(version) +
-                       " (expected " + major + ".x)");
+    ctx.fail(node, std::string("unsupported ") + attribute + " " + quoted(version) + " (expected " +
+                       major + ".x)");
   }
 }
 

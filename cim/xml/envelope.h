@@ -1,9 +1,8 @@
 #ifndef VELA_CIM_XML_ENVELOPE_H
 #define VELA_CIM_XML_ENVELOPE_H
 
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 #include "xml/decode_context.h"
 

@@ -1,6 +1,5 @@
 #include "xml/instance_decoder.h"
 
-#include <cstring>
 #include <string>
 
 #include "xml/document.h"
@@ -13,22 +12,29 @@ namespace xml {
 
 namespace {
 
-bool named(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
+// What PROPERTY and PROPERTY.ARRAY say about themselves, read in one pass.
+struct PropertyHead {
+  const char* name;
+  const char* type;
+  const char* embeddedObject;
+};
 
-CIMName nameOf(pugi::xml_node node, const DecodeContext& ctx) {
-  const std::string_view name = ctx.requireAttribute(node, "NAME");
-  return CIMName(String(name.data(), name.size()));
+PropertyHead readHead(pugi::xml_node p, const DecodeContext& ctx) {
+  static const char* const kNames[] = {"NAME", "TYPE", "EmbeddedObject", "EMBEDDEDOBJECT"};
+  const char* values[4];
+  ctx.readAttributes(p, kNames, values);
+  if (!values[0]) ctx.fail(p, std::string("missing attribute NAME of ") + p.name());
+  if (!values[1]) ctx.fail(p, std::string("missing attribute TYPE of ") + p.name());
+  return {values[0], values[1], values[2] ? values[2] : values[3]};
 }
 
-Embedding embeddingOf(pugi::xml_node property, CIMDataType::Type type,
+Embedding embeddingOf(pugi::xml_node property, const PropertyHead& head, CIMDataType::Type type,
                       const DecodeContext& ctx) {
-  const char* attr = ctx.attribute(property, "EmbeddedObject");
-  if (!attr) attr = ctx.attribute(property, "EMBEDDEDOBJECT");
-  if (!attr) return Embedding::kNone;
+  if (!head.embeddedObject) return Embedding::kNone;
   if (type != CIMDataType::STRING) ctx.fail(property, "EmbeddedObject on a non-string property");
-  if (std::strcmp(attr, "instance") == 0) return Embedding::kInstance;
-  if (std::strcmp(attr, "object") == 0) return Embedding::kObject;
-  ctx.fail(property, "unknown EmbeddedObject " + quoted(attr));
+  if (DecodeContext::isNamed(head.embeddedObject, "instance")) return Embedding::kInstance;
+  if (DecodeContext::isNamed(head.embeddedObject, "object")) return Embedding::kObject;
+  ctx.fail(property, "unknown EmbeddedObject " + quoted(head.embeddedObject));
 }
 
 // The one value element a property may hold after its QUALIFIERs, or none.
@@ -46,9 +52,10 @@ pugi::xml_node valueElement(pugi::xml_node property, const char* expected,
 }
 
 CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
-  const CIMName name = nameOf(p, ctx);
-  const CIMDataType::Type type = decodeTypeName(p, ctx.requireAttribute(p, "TYPE"), ctx);
-  const Embedding embedding = embeddingOf(p, type, ctx);
+  const PropertyHead head = readHead(p, ctx);
+  const CIMName name(head.name);
+  const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
+  const Embedding embedding = embeddingOf(p, head, type, ctx);
   const pugi::xml_node value = valueElement(p, "VALUE", ctx);
   if (value) return CIMProperty(name, decodeValue(value, type, embedding, ctx));
   const bool embedded = embedding == Embedding::kInstance;
@@ -57,21 +64,20 @@ CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
 }
 
 CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
-  const CIMName name = nameOf(p, ctx);
-  const std::string_view typeName = ctx.requireAttribute(p, "TYPE");
-  if (typeName == "reference") {
+  const PropertyHead head = readHead(p, ctx);
+  const CIMName name(head.name);
+  if (DecodeContext::isNamed(head.type, "reference")) {
     const pugi::xml_node refs = valueElement(p, "VALUE.REFARRAY", ctx);
     if (!refs) {
       return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE, true));
     }
     Array<CIMObjectPath> paths;
-    ctx.forEachChildElement(refs, [&](pugi::xml_node r) {
-      paths.append(decodeValueReference(r, ctx));
-    });
+    ctx.forEachChildElement(refs,
+                            [&](pugi::xml_node r) { paths.append(decodeValueReference(r, ctx)); });
     return CIMProperty(name, CIMValue(paths));
   }
-  const CIMDataType::Type type = decodeTypeName(p, typeName, ctx);
-  const Embedding embedding = embeddingOf(p, type, ctx);
+  const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
+  const Embedding embedding = embeddingOf(p, head, type, ctx);
   const pugi::xml_node values = valueElement(p, "VALUE.ARRAY", ctx);
   if (values) return CIMProperty(name, decodeValueArray(values, type, embedding, ctx));
   const bool embedded = embedding == Embedding::kInstance;
@@ -80,7 +86,7 @@ CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
 }
 
 CIMProperty decodePropertyReference(pugi::xml_node p, const DecodeContext& ctx) {
-  const CIMName name = nameOf(p, ctx);
+  const CIMName name(ctx.requireAttribute(p, "NAME"));
   const pugi::xml_node ref = valueElement(p, "VALUE.REFERENCE", ctx);
   if (!ref) return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE));
   return CIMProperty(name, CIMValue(decodeValueReference(ref, ctx)));
@@ -97,8 +103,11 @@ std::size_t depthOf(pugi::xml_node node) {
 CIMInstance decodeInstance(pugi::xml_node instance, const DecodeContext& ctx) {
   ctx.expect(instance, "INSTANCE");
   ctx.checkDepth(instance);
-  const std::string_view className = ctx.requireAttribute(instance, "CLASSNAME");
+  const char* className = ctx.requireAttribute(instance, "CLASSNAME");
   CIMPropertyArray properties;
+  std::size_t children = 0;
+  for (pugi::xml_node c = instance.first_child(); c; c = c.next_sibling()) ++children;
+  properties.reserve(children);
   ctx.forEachChildElement(instance, [&](pugi::xml_node c) {
     if (named(c, "PROPERTY")) {
       properties.push_back(decodeProperty(c, ctx));
@@ -110,7 +119,7 @@ CIMInstance decodeInstance(pugi::xml_node instance, const DecodeContext& ctx) {
       ctx.fail(c, std::string("unexpected element ") + c.name() + " in INSTANCE");
     }
   });
-  CIMInstance result(CIMName(String(className.data(), className.size())));
+  CIMInstance result{CIMName(className)};
   result.setProperties(properties);
   return result;
 }

@@ -1,9 +1,8 @@
 #ifndef VELA_CIM_XML_INSTANCE_DECODER_H
 #define VELA_CIM_XML_INSTANCE_DECODER_H
 
-#include <string_view>
-
 #include <pugixml.hpp>
+#include <string_view>
 
 #include "vela/cim/CIMInstance.h"
 #include "xml/decode_context.h"

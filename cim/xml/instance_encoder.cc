@@ -21,12 +21,16 @@ struct PropertyForm {
 PropertyForm propertyForm(const CIMDataType& type) {
   const char* element = type.isArrayType() ? "PROPERTY.ARRAY" : "PROPERTY";
   switch (type.getType()) {
-    case CIMDataType::NULLTYPE: return {element, "string", nullptr};
-    case CIMDataType::EMBEDDEDINSTANCE: return {element, "string", "instance"};
-    case CIMDataType::EMBEDDEDCLASS: return {element, "string", "object"};
+    case CIMDataType::NULLTYPE:
+      return {element, "string", nullptr};
+    case CIMDataType::EMBEDDEDINSTANCE:
+      return {element, "string", "instance"};
+    case CIMDataType::EMBEDDEDCLASS:
+      return {element, "string", "object"};
     case CIMDataType::REFERENCE:
       return {type.isArrayType() ? "PROPERTY.ARRAY" : "PROPERTY.REFERENCE", "reference", nullptr};
-    default: return {element, CIMDataType::typeName(type.getType()).toStdString(), nullptr};
+    default:
+      return {element, CIMDataType::typeName(type.getType()).toStdString(), nullptr};
   }
 }
 

@@ -46,12 +46,24 @@ class MarkupChecker {
     return hit;
   }
 
-  // The next "<!" or "<?".
-  const char* findMarkup(const char* from) const {
-    for (const char* lt = find(from, '<'); lt != m_end; lt = find(lt + 1, '<')) {
-      if (lt + 1 < m_end && (lt[1] == '!' || lt[1] == '?')) return lt;
+  // The next "<!" or "<?". Searching for the rarer second character keeps
+  // this from stopping at every tag. `from` only grows from call to call, so
+  // each kind's search resumes where it last stopped instead of scanning again
+  // to the end (which made a document of many processing instructions and
+  // many '!' quadratic).
+  const char* findMarkup(const char* from) {
+    return std::min(nextMarkup(from, '!', m_nextBang), nextMarkup(from, '?', m_nextQuestion));
+  }
+
+  // The first "<" `mark` at or after `from`; `next` holds the last answer,
+  // still right while it is not before `from`.
+  const char* nextMarkup(const char* from, char mark, const char*& next) const {
+    if (next != nullptr && next >= from) return next;
+    for (const char* q = from < m_end ? find(from + 1, mark) : m_end; q != m_end;
+         q = find(q + 1, mark)) {
+      if (q[-1] == '<') return next = q - 1;
     }
-    return m_end;
+    return next = m_end;
   }
 
   bool startsWith(const char* at, std::string_view s) const {
@@ -61,7 +73,10 @@ class MarkupChecker {
 
   // Returns where scanning continues after the construct at `lt`.
   const char* skipMarkup(const char* lt) const {
-    struct Skippable { std::string_view open, close; const char* what; };
+    struct Skippable {
+      std::string_view open, close;
+      const char* what;
+    };
     static const Skippable kSkippable[] = {{"<!--", "-->", "comment"},
                                            {"<![CDATA[", "]]>", "CDATA section"},
                                            {"<?", "?>", "processing instruction"}};
@@ -74,15 +89,28 @@ class MarkupChecker {
     if (startsWith(lt, "<!DOCTYPE")) {
       fail(lt, "a document type declaration (DTDs and entity declarations are refused)");
     }
-    fail(lt, "a markup declaration " + quoted(std::string_view(lt, std::min<std::size_t>(
-                                                                     m_end - lt, 12))));
+    fail(lt, "a markup declaration " +
+                 quoted(std::string_view(lt, std::min<std::size_t>(m_end - lt, 12))));
+  }
+
+  // The value of the digit `c` in base 16 (`hex`) or 10, or -1.
+  static int digitValue(char c, bool hex) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
   }
 
   // Returns the position after the valid reference at `amp`.
   const char* checkReference(const char* amp) const {
-    const char* semicolon = find(amp, ';');
+    // A reference accepted here is at most kMaxReference bytes ("&#x" and
+    // eight digits and ';'); looking no further keeps the scan linear.
+    constexpr std::size_t kMaxReference = 12;
+    const std::size_t window = std::min<std::size_t>(m_end - amp, kMaxReference + 1);
+    const void* hit = std::memchr(amp, ';', window);
+    if (!hit) fail(amp, "a '&' that starts no reference");
+    const char* semicolon = static_cast<const char*>(hit);
     const std::size_t length = semicolon - amp;
-    if (semicolon == m_end || length > 12) fail(amp, "a '&' that starts no reference");
     const std::string_view ref(amp + 1, length - 1);
     if (ref == "lt" || ref == "gt" || ref == "amp" || ref == "quot" || ref == "apos") {
       return semicolon + 1;
@@ -95,10 +123,7 @@ class MarkupChecker {
     unsigned long cp = 0;
     bool valid = !digits.empty() && digits.size() <= 8;
     for (char c : digits) {
-      int d = -1;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      const int d = digitValue(c, hex);
       if (d < 0) valid = false;
       cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(d < 0 ? 0 : d);
     }
@@ -121,6 +146,8 @@ class MarkupChecker {
   const char* m_begin;
   const char* m_end;
   const std::string& m_where;
+  const char* m_nextBang = nullptr;
+  const char* m_nextQuestion = nullptr;
 };
 
 }  // namespace

@@ -8,8 +8,8 @@ namespace xml {
 namespace {
 
 // Indexed by Operation.
-const char* const kOperationNames[] = {"CreateInstance",        "GetInstance",
-                                       "ModifyInstance",        "DeleteInstance",
+const char* const kOperationNames[] = {"CreateInstance",         "GetInstance",
+                                       "ModifyInstance",         "DeleteInstance",
                                        "EnumerateInstanceNames", "EnumerateInstances"};
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "xml/path_decoder.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,12 +13,12 @@ namespace xml {
 
 namespace {
 
-bool named(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
-
 CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
-  const char* valueTypeAttr = ctx.attribute(keyValue, "VALUETYPE");
-  const std::string_view valueType = valueTypeAttr ? valueTypeAttr : "string";
-  const char* typeAttr = ctx.attribute(keyValue, "TYPE");
+  static const char* const kNames[] = {"VALUETYPE", "TYPE"};
+  const char* attributes[2];
+  ctx.readAttributes(keyValue, kNames, attributes);
+  const std::string_view valueType = attributes[0] ? attributes[0] : "string";
+  const char* typeAttr = attributes[1];
   std::string scratch;
   const std::string_view text = ctx.leafText(keyValue, scratch);
 
@@ -27,13 +26,13 @@ CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
     const CIMDataType::Type type = decodeTypeName(keyValue, typeAttr, ctx);
     const bool fits = valueType == "numeric"   ? CIMDataType(type).isNumericType()
                       : valueType == "boolean" ? type == CIMDataType::BOOLEAN
-                      : valueType == "string"  ? (type == CIMDataType::STRING ||
-                                                 type == CIMDataType::CHAR16 ||
-                                                 type == CIMDataType::DATETIME)
-                                               : false;
+                      : valueType == "string"
+                          ? (type == CIMDataType::STRING || type == CIMDataType::CHAR16 ||
+                             type == CIMDataType::DATETIME)
+                          : false;
     if (!fits) {
-      ctx.fail(keyValue, "TYPE " + quoted(typeAttr) + " does not fit VALUETYPE " +
-                             quoted(valueType));
+      ctx.fail(keyValue,
+               "TYPE " + quoted(typeAttr) + " does not fit VALUETYPE " + quoted(valueType));
     }
     return decodeScalar(keyValue, type, text, ctx);
   }
@@ -42,9 +41,7 @@ CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
   if (valueType != "numeric") ctx.fail(keyValue, "unknown VALUETYPE " + quoted(valueType));
 
   // A numeric key without TYPE: the wire says only "a number".
-  std::string_view digits = text;
-  while (!digits.empty() && std::strchr(" \t\r\n", digits.front())) digits.remove_prefix(1);
-  while (!digits.empty() && std::strchr(" \t\r\n", digits.back())) digits.remove_suffix(1);
+  const std::string_view digits = DecodeContext::trimBlank(text);
   if (!isIntegerText(digits)) return decodeScalar(keyValue, CIMDataType::REAL64, digits, ctx);
   try {
     return CIMValue::untypedNumeric(String(digits.data(), digits.size()));
@@ -54,7 +51,7 @@ CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
 }
 
 CIMProperty decodeKeyBinding(pugi::xml_node keyBinding, const DecodeContext& ctx) {
-  const std::string_view name = ctx.requireAttribute(keyBinding, "NAME");
+  const char* name = ctx.requireAttribute(keyBinding, "NAME");
   const pugi::xml_node inner = ctx.onlyChildElement(keyBinding);
   CIMValue value(CIMNULL);
   if (named(inner, "KEYVALUE")) {
@@ -64,7 +61,7 @@ CIMProperty decodeKeyBinding(pugi::xml_node keyBinding, const DecodeContext& ctx
   } else {
     ctx.fail(inner, std::string("expected KEYVALUE or VALUE.REFERENCE, found ") + inner.name());
   }
-  return CIMProperty(CIMName(String(name.data(), name.size())), value);
+  return CIMProperty(CIMName(name), value);
 }
 
 // NAMESPACEPATH: HOST then LOCALNAMESPACEPATH.
@@ -117,7 +114,7 @@ std::pair<pugi::xml_node, pugi::xml_node> twoParts(pugi::xml_node node, const ch
 CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContext& ctx) {
   ctx.expect(instanceName, "INSTANCENAME");
   ctx.checkDepth(instanceName);
-  const std::string_view className = ctx.requireAttribute(instanceName, "CLASSNAME");
+  const char* className = ctx.requireAttribute(instanceName, "CLASSNAME");
   CIMPropertyArray keys;
   ctx.forEachChildElement(instanceName, [&](pugi::xml_node c) {
     if (!named(c, "KEYBINDING")) {
@@ -128,7 +125,7 @@ CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContex
     }
     keys.push_back(decodeKeyBinding(c, ctx));
   });
-  return CIMObjectPath(CIMName(String(className.data(), className.size())), keys);
+  return CIMObjectPath(CIMName(className), keys);
 }
 
 CIMObjectPath decodeReturnedInstanceName(pugi::xml_node instanceName, const DecodeContext& ctx) {

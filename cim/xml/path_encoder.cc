@@ -20,11 +20,15 @@ struct KeyValueForm {
 
 KeyValueForm keyValueForm(const CIMValue& value) {
   switch (value.getType()) {
-    case CIMDataType::STRING: return {"string", false};
-    case CIMDataType::BOOLEAN: return {"boolean", false};
+    case CIMDataType::STRING:
+      return {"string", false};
+    case CIMDataType::BOOLEAN:
+      return {"boolean", false};
     case CIMDataType::CHAR16:
-    case CIMDataType::DATETIME: return {"string", true};
-    default: return {"numeric", !value.isUntypedNumeric()};
+    case CIMDataType::DATETIME:
+      return {"string", true};
+    default:
+      return {"numeric", !value.isUntypedNumeric()};
   }
 }
 

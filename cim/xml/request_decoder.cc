@@ -1,6 +1,5 @@
 // decodeRequest: an IMETHODCALL of one of the six instance operations.
 
-#include <cstring>
 #include <string>
 
 #include "xml/CIMXMLCodec.h"
@@ -16,8 +15,6 @@ namespace xml {
 
 namespace {
 
-bool named(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
-
 // The parameters of one call, filled in as IPARAMVALUEs arrive in any order.
 class RequestReader {
  public:
@@ -31,35 +28,23 @@ class RequestReader {
   }
 
   void read(pugi::xml_node param) {
-    const std::string_view name = m_ctx.requireAttribute(param, "NAME");
+    const char* name = m_ctx.requireAttribute(param, "NAME");
     const pugi::xml_node content = m_ctx.optionalChildElement(param);
     const Operation op = m_r.op;
-    const bool isGet = op == Operation::GetInstance;
-    const bool isEnum = op == Operation::EnumerateInstances;
-    if (is(name, "NewInstance") && op == Operation::CreateInstance) {
-      m_r.instance = decodeInstance(required(param, content), m_ctx);
-      m_seenMain = true;
-    } else if (is(name, "InstanceName") && (isGet || op == Operation::DeleteInstance)) {
-      m_r.path = decodeInstanceName(required(param, content), m_ctx);
-      m_seenMain = true;
-    } else if (is(name, "ModifiedInstance") && op == Operation::ModifyInstance) {
-      m_r.instance = decodeNamedInstance(required(param, content), m_ctx);
-      m_seenMain = true;
-    } else if (is(name, "ClassName") && (isEnum || op == Operation::EnumerateInstanceNames)) {
-      const pugi::xml_node className = required(param, content);
-      m_ctx.expect(className, "CLASSNAME");
-      const std::string_view cn = m_ctx.requireAttribute(className, "NAME");
-      m_r.className = CIMName(String(cn.data(), cn.size()));
-      m_seenMain = true;
-    } else if (is(name, "LocalOnly") && (isGet || isEnum)) {
+    // Which operations take which optional parameters.
+    const bool reads = op == Operation::GetInstance || op == Operation::EnumerateInstances;
+    const bool selects = reads || op == Operation::ModifyInstance;
+    if (is(name, mainParameter(op))) {
+      readMain(required(param, content));
+    } else if (reads && is(name, "LocalOnly")) {
       flag(content, m_r.localOnly);
-    } else if (is(name, "IncludeQualifiers") && (isGet || isEnum || op == Operation::ModifyInstance)) {
+    } else if (selects && is(name, "IncludeQualifiers")) {
       flag(content, m_r.includeQualifiers);
-    } else if (is(name, "IncludeClassOrigin") && (isGet || isEnum)) {
+    } else if (reads && is(name, "IncludeClassOrigin")) {
       flag(content, m_r.includeClassOrigin);
-    } else if (is(name, "DeepInheritance") && isEnum) {
+    } else if (op == Operation::EnumerateInstances && is(name, "DeepInheritance")) {
       flag(content, m_r.deepInheritance);
-    } else if (is(name, "PropertyList") && (isGet || isEnum || op == Operation::ModifyInstance)) {
+    } else if (selects && is(name, "PropertyList")) {
       propertyList(content);
     } else {
       m_ctx.fail(param, "unknown parameter " + quoted(name) + " of " + operationName(op));
@@ -68,14 +53,52 @@ class RequestReader {
 
   void finish(pugi::xml_node call) const {
     if (!m_seenMain) {
-      m_ctx.fail(call, std::string("the required parameter of ") + operationName(m_r.op) +
-                           " is missing");
+      m_ctx.fail(call, std::string("the required parameter ") + mainParameter(m_r.op) + " of " +
+                           operationName(m_r.op) + " is missing");
     }
   }
 
  private:
-  static bool is(std::string_view name, const char* expected) {
-    return String(name.data(), name.size()).equalsIgnoreCase(expected);
+  // Parameter names compare ignoring case, as CIM names do.
+  static bool is(const char* name, const char* expected) {
+    return String(name).equalsIgnoreCase(expected);
+  }
+
+  static const char* mainParameter(Operation op) {
+    switch (op) {
+      case Operation::CreateInstance:
+        return "NewInstance";
+      case Operation::ModifyInstance:
+        return "ModifiedInstance";
+      case Operation::GetInstance:
+      case Operation::DeleteInstance:
+        return "InstanceName";
+      case Operation::EnumerateInstanceNames:
+      case Operation::EnumerateInstances:
+        return "ClassName";
+    }
+    return "";
+  }
+
+  void readMain(pugi::xml_node value) {
+    switch (m_r.op) {
+      case Operation::CreateInstance:
+        m_r.instance = decodeInstance(value, m_ctx);
+        break;
+      case Operation::ModifyInstance:
+        m_r.instance = decodeNamedInstance(value, m_ctx);
+        break;
+      case Operation::GetInstance:
+      case Operation::DeleteInstance:
+        m_r.path = decodeInstanceName(value, m_ctx);
+        break;
+      case Operation::EnumerateInstanceNames:
+      case Operation::EnumerateInstances:
+        m_ctx.expect(value, "CLASSNAME");
+        m_r.className = CIMName(m_ctx.requireAttribute(value, "NAME"));
+        break;
+    }
+    m_seenMain = true;
   }
 
   pugi::xml_node required(pugi::xml_node param, pugi::xml_node content) const {

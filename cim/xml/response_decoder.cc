@@ -1,6 +1,5 @@
 // decodeResponse: the IMETHODRESPONSE to one of the six instance operations.
 
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -16,8 +15,6 @@ namespace cim {
 namespace xml {
 
 namespace {
-
-bool named(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
 
 // ERROR CODE DESCRIPTION; INSTANCEs inside it (error details) are ignored.
 void decodeError(pugi::xml_node error, OperationResponse& r, const DecodeContext& ctx) {
@@ -45,19 +42,17 @@ void decodeReturnValue(pugi::xml_node value, OperationResponse& r, const DecodeC
     case Operation::ModifyInstance:
     case Operation::DeleteInstance:
       if (const pugi::xml_node c = ctx.optionalChildElement(value)) {
-        ctx.fail(c, std::string("unexpected return value ") + c.name() + " of " +
-                        operationName(r.op));
+        ctx.fail(c,
+                 std::string("unexpected return value ") + c.name() + " of " + operationName(r.op));
       }
       break;
     case Operation::EnumerateInstanceNames:
-      ctx.forEachChildElement(value, [&](pugi::xml_node c) {
-        r.paths.push_back(decodeReturnedInstanceName(c, ctx));
-      });
+      ctx.forEachChildElement(
+          value, [&](pugi::xml_node c) { r.paths.push_back(decodeReturnedInstanceName(c, ctx)); });
       break;
     case Operation::EnumerateInstances:
-      ctx.forEachChildElement(value, [&](pugi::xml_node c) {
-        r.instances.push_back(decodeNamedInstance(c, ctx));
-      });
+      ctx.forEachChildElement(
+          value, [&](pugi::xml_node c) { r.instances.push_back(decodeNamedInstance(c, ctx)); });
       break;
   }
 }

@@ -1,6 +1,5 @@
 #include "xml/value_decoder.h"
 
-#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -18,13 +17,6 @@ namespace xml {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  const char* kBlank = " \t\r\n";
-  const std::size_t first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) return std::string_view();
-  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
-
 // Reads one element of a CIM type from its text; `Cpp` is the C++ type that
 // makes that CIM type.
 struct ScalarReader {
@@ -33,8 +25,8 @@ struct ScalarReader {
   const DecodeContext& ctx;
 
   [[noreturn]] void reject(std::string_view text, const char* why) const {
-    ctx.fail(node, CIMDataType::typeName(type).toStdString() + " value " + quoted(text) + " " +
-                       why);
+    ctx.fail(node,
+             CIMDataType::typeName(type).toStdString() + " value " + quoted(text) + " " + why);
   }
 
   void check(NumberStatus s, std::string_view text) const {
@@ -52,7 +44,7 @@ struct ScalarReader {
       if (cp > 0xFFFF) reject(raw, "lies outside the 16-bit range of char16");
       return Char16(static_cast<UInt16>(cp));
     } else {
-      const std::string_view text = trimmed(raw);
+      const std::string_view text = DecodeContext::trimBlank(raw);
       if constexpr (std::is_same_v<Cpp, Bool>) {
         const String s(text.data(), text.size());
         if (s.equalsIgnoreCase("TRUE")) return Bool(true);
@@ -75,9 +67,9 @@ struct ScalarReader {
         }
       } else if constexpr (std::is_signed_v<Cpp>) {
         std::int64_t v = 0;
-        check(parseSigned(text, std::numeric_limits<Cpp>::min(), std::numeric_limits<Cpp>::max(),
-                          v),
-              raw);
+        check(
+            parseSigned(text, std::numeric_limits<Cpp>::min(), std::numeric_limits<Cpp>::max(), v),
+            raw);
         return static_cast<Cpp>(v);
       } else {
         std::uint64_t v = 0;
@@ -92,20 +84,34 @@ struct ScalarReader {
 template <class F>
 auto withCppType(CIMDataType::Type type, F&& f) {
   switch (type) {
-    case CIMDataType::UINT8: return f(UInt8{});
-    case CIMDataType::SINT8: return f(Int8{});
-    case CIMDataType::UINT16: return f(UInt16{});
-    case CIMDataType::SINT16: return f(Int16{});
-    case CIMDataType::UINT32: return f(UInt32{});
-    case CIMDataType::SINT32: return f(Int32{});
-    case CIMDataType::UINT64: return f(UInt64{});
-    case CIMDataType::SINT64: return f(Int64{});
-    case CIMDataType::REAL32: return f(Real32{});
-    case CIMDataType::REAL64: return f(Real64{});
-    case CIMDataType::BOOLEAN: return f(Bool{});
-    case CIMDataType::CHAR16: return f(Char16{});
-    case CIMDataType::DATETIME: return f(CIMDateTime{});
-    default: return f(String{});
+    case CIMDataType::UINT8:
+      return f(UInt8{});
+    case CIMDataType::SINT8:
+      return f(Int8{});
+    case CIMDataType::UINT16:
+      return f(UInt16{});
+    case CIMDataType::SINT16:
+      return f(Int16{});
+    case CIMDataType::UINT32:
+      return f(UInt32{});
+    case CIMDataType::SINT32:
+      return f(Int32{});
+    case CIMDataType::UINT64:
+      return f(UInt64{});
+    case CIMDataType::SINT64:
+      return f(Int64{});
+    case CIMDataType::REAL32:
+      return f(Real32{});
+    case CIMDataType::REAL64:
+      return f(Real64{});
+    case CIMDataType::BOOLEAN:
+      return f(Bool{});
+    case CIMDataType::CHAR16:
+      return f(Char16{});
+    case CIMDataType::DATETIME:
+      return f(CIMDateTime{});
+    default:
+      return f(String{});
   }
 }
 
@@ -119,8 +125,7 @@ bool looksLikeInstance(std::string_view text) {
   }
   if (i == std::string_view::npos || text.compare(i, 9, "<INSTANCE") != 0) return false;
   const char next = i + 9 < text.size() ? text[i + 9] : '\0';
-  return next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' ||
-         next == '\r';
+  return next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' || next == '\r';
 }
 
 bool isEmbeddedInstance(std::string_view text, Embedding embedding) {
@@ -132,6 +137,21 @@ bool isEmbeddedInstance(std::string_view text, Embedding embedding) {
 
 CIMDataType::Type decodeTypeName(pugi::xml_node node, std::string_view name,
                                  const DecodeContext& ctx) {
+  // Servers write the names in lower case; that spelling is found without
+  // building a String, any other case through CIMDataType::fromName.
+  static const struct {
+    std::string_view name;
+    CIMDataType::Type type;
+  } kExact[] = {{"string", CIMDataType::STRING},     {"uint16", CIMDataType::UINT16},
+                {"boolean", CIMDataType::BOOLEAN},   {"uint32", CIMDataType::UINT32},
+                {"uint8", CIMDataType::UINT8},       {"uint64", CIMDataType::UINT64},
+                {"sint8", CIMDataType::SINT8},       {"sint16", CIMDataType::SINT16},
+                {"sint32", CIMDataType::SINT32},     {"sint64", CIMDataType::SINT64},
+                {"real32", CIMDataType::REAL32},     {"real64", CIMDataType::REAL64},
+                {"datetime", CIMDataType::DATETIME}, {"char16", CIMDataType::CHAR16}};
+  for (const auto& e : kExact) {
+    if (e.name == name) return e.type;
+  }
   const CIMDataType::Type type = CIMDataType::fromName(String(name.data(), name.size()));
   if (type < CIMDataType::UINT8 || type > CIMDataType::CHAR16) {
     ctx.fail(node, "unknown TYPE " + quoted(name));
@@ -153,17 +173,18 @@ CIMValue decodeValue(pugi::xml_node value, CIMDataType::Type type, Embedding emb
   ctx.expect(value, "VALUE");
   std::string scratch;
   const std::string_view text = ctx.leafText(value, scratch);
-  if (isEmbeddedInstance(text, embedding)) return CIMValue(decodeEmbeddedInstance(value, text, ctx));
+  if (isEmbeddedInstance(text, embedding))
+    return CIMValue(decodeEmbeddedInstance(value, text, ctx));
   return decodeScalar(value, type, text, ctx);
 }
 
-CIMValue decodeValueArray(pugi::xml_node valueArray, CIMDataType::Type type,
-                          Embedding embedding, const DecodeContext& ctx) {
+CIMValue decodeValueArray(pugi::xml_node valueArray, CIMDataType::Type type, Embedding embedding,
+                          const DecodeContext& ctx) {
   ctx.expect(valueArray, "VALUE.ARRAY");
   std::string scratch;
   auto eachText = [&](auto&& f) {
     ctx.forEachChildElement(valueArray, [&](pugi::xml_node v) {
-      if (std::strcmp(v.name(), "VALUE.NULL") == 0) {
+      if (named(v, "VALUE.NULL")) {
         ctx.fail(v, "a NULL array element, which this client cannot represent");
       }
       ctx.expect(v, "VALUE");

@@ -1,9 +1,8 @@
 #ifndef VELA_CIM_XML_VALUE_DECODER_H
 #define VELA_CIM_XML_VALUE_DECODER_H
 
-#include <string_view>
-
 #include <pugixml.hpp>
+#include <string_view>
 
 #include "vela/cim/CIMDataType.h"
 #include "vela/cim/CIMValue.h"
@@ -36,8 +35,8 @@ CIMValue decodeValue(pugi::xml_node value, CIMDataType::Type type, Embedding emb
                      const DecodeContext& ctx);
 // A <VALUE.ARRAY> of <VALUE>s of `type` (read as decodeValue does).
 // Fails on VALUE.NULL elements, which an Array cannot hold.
-CIMValue decodeValueArray(pugi::xml_node valueArray, CIMDataType::Type type,
-                          Embedding embedding, const DecodeContext& ctx);
+CIMValue decodeValueArray(pugi::xml_node valueArray, CIMDataType::Type type, Embedding embedding,
+                          const DecodeContext& ctx);
 
 }  // namespace xml
 }  // namespace cim

@@ -100,22 +100,38 @@ void writeScalar(XmlWriter& w, const CIMValue& value) {
 
 void writeValue(XmlWriter& w, const CIMValue& value) {
   switch (value.getType()) {
-    case CIMDataType::BOOLEAN: return writeElements<Bool>(w, value);
-    case CIMDataType::UINT8: return writeElements<UInt8>(w, value);
-    case CIMDataType::SINT8: return writeElements<Int8>(w, value);
-    case CIMDataType::UINT16: return writeElements<UInt16>(w, value);
-    case CIMDataType::SINT16: return writeElements<Int16>(w, value);
-    case CIMDataType::UINT32: return writeElements<UInt32>(w, value);
-    case CIMDataType::SINT32: return writeElements<Int32>(w, value);
-    case CIMDataType::UINT64: return writeElements<UInt64>(w, value);
-    case CIMDataType::SINT64: return writeElements<Int64>(w, value);
-    case CIMDataType::REAL32: return writeElements<Real32>(w, value);
-    case CIMDataType::REAL64: return writeElements<Real64>(w, value);
-    case CIMDataType::CHAR16: return writeElements<Char16>(w, value);
-    case CIMDataType::STRING: return writeElements<String>(w, value);
-    case CIMDataType::DATETIME: return writeElements<CIMDateTime>(w, value);
-    case CIMDataType::REFERENCE: return writeElements<CIMObjectPath>(w, value);
-    case CIMDataType::EMBEDDEDINSTANCE: return writeElements<CIMInstance>(w, value);
+    case CIMDataType::BOOLEAN:
+      return writeElements<Bool>(w, value);
+    case CIMDataType::UINT8:
+      return writeElements<UInt8>(w, value);
+    case CIMDataType::SINT8:
+      return writeElements<Int8>(w, value);
+    case CIMDataType::UINT16:
+      return writeElements<UInt16>(w, value);
+    case CIMDataType::SINT16:
+      return writeElements<Int16>(w, value);
+    case CIMDataType::UINT32:
+      return writeElements<UInt32>(w, value);
+    case CIMDataType::SINT32:
+      return writeElements<Int32>(w, value);
+    case CIMDataType::UINT64:
+      return writeElements<UInt64>(w, value);
+    case CIMDataType::SINT64:
+      return writeElements<Int64>(w, value);
+    case CIMDataType::REAL32:
+      return writeElements<Real32>(w, value);
+    case CIMDataType::REAL64:
+      return writeElements<Real64>(w, value);
+    case CIMDataType::CHAR16:
+      return writeElements<Char16>(w, value);
+    case CIMDataType::STRING:
+      return writeElements<String>(w, value);
+    case CIMDataType::DATETIME:
+      return writeElements<CIMDateTime>(w, value);
+    case CIMDataType::REFERENCE:
+      return writeElements<CIMObjectPath>(w, value);
+    case CIMDataType::EMBEDDEDINSTANCE:
+      return writeElements<CIMInstance>(w, value);
     default:
       throw CIMXMLEncodeException("a value of type " +
                                   CIMDataType::typeName(value.getType()).toStdString() +
@@ -125,20 +141,34 @@ void writeValue(XmlWriter& w, const CIMValue& value) {
 
 void writeScalarText(XmlWriter& w, const CIMValue& scalar) {
   switch (scalar.getType()) {
-    case CIMDataType::BOOLEAN: return writeScalar<Bool>(w, scalar);
-    case CIMDataType::UINT8: return writeScalar<UInt8>(w, scalar);
-    case CIMDataType::SINT8: return writeScalar<Int8>(w, scalar);
-    case CIMDataType::UINT16: return writeScalar<UInt16>(w, scalar);
-    case CIMDataType::SINT16: return writeScalar<Int16>(w, scalar);
-    case CIMDataType::UINT32: return writeScalar<UInt32>(w, scalar);
-    case CIMDataType::SINT32: return writeScalar<Int32>(w, scalar);
-    case CIMDataType::UINT64: return writeScalar<UInt64>(w, scalar);
-    case CIMDataType::SINT64: return writeScalar<Int64>(w, scalar);
-    case CIMDataType::REAL32: return writeScalar<Real32>(w, scalar);
-    case CIMDataType::REAL64: return writeScalar<Real64>(w, scalar);
-    case CIMDataType::CHAR16: return writeScalar<Char16>(w, scalar);
-    case CIMDataType::STRING: return writeScalar<String>(w, scalar);
-    case CIMDataType::DATETIME: return writeScalar<CIMDateTime>(w, scalar);
+    case CIMDataType::BOOLEAN:
+      return writeScalar<Bool>(w, scalar);
+    case CIMDataType::UINT8:
+      return writeScalar<UInt8>(w, scalar);
+    case CIMDataType::SINT8:
+      return writeScalar<Int8>(w, scalar);
+    case CIMDataType::UINT16:
+      return writeScalar<UInt16>(w, scalar);
+    case CIMDataType::SINT16:
+      return writeScalar<Int16>(w, scalar);
+    case CIMDataType::UINT32:
+      return writeScalar<UInt32>(w, scalar);
+    case CIMDataType::SINT32:
+      return writeScalar<Int32>(w, scalar);
+    case CIMDataType::UINT64:
+      return writeScalar<UInt64>(w, scalar);
+    case CIMDataType::SINT64:
+      return writeScalar<Int64>(w, scalar);
+    case CIMDataType::REAL32:
+      return writeScalar<Real32>(w, scalar);
+    case CIMDataType::REAL64:
+      return writeScalar<Real64>(w, scalar);
+    case CIMDataType::CHAR16:
+      return writeScalar<Char16>(w, scalar);
+    case CIMDataType::STRING:
+      return writeScalar<String>(w, scalar);
+    case CIMDataType::DATETIME:
+      return writeScalar<CIMDateTime>(w, scalar);
     default:
       throw CIMXMLEncodeException("a " + CIMDataType::typeName(scalar.getType()).toStdString() +
                                   " value has no text form");

@@ -21,9 +21,11 @@ struct EscapeTable {
       cls[b] = b < 0x20 ? kRefuse : kCopy;
       replacement[b] = nullptr;
     }
-    const struct { unsigned char byte; const char* text; } fixed[] = {
-        {'<', "&lt;"},  {'>', "&gt;"},  {'&', "&amp;"},   {'"', "&quot;"},
-        {'\'', "&apos;"}, {'\n', "&#10;"}, {'\t', "&#9;"}, {'\r', "&#13;"}};
+    const struct {
+      unsigned char byte;
+      const char* text;
+    } fixed[] = {{'<', "&lt;"},    {'>', "&gt;"},   {'&', "&amp;"}, {'"', "&quot;"},
+                 {'\'', "&apos;"}, {'\n', "&#10;"}, {'\t', "&#9;"}, {'\r', "&#13;"}};
     for (const auto& f : fixed) {
       cls[f.byte] = kReplace;
       replacement[f.byte] = f.text;

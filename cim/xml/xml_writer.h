@@ -32,15 +32,25 @@ class XmlWriter {
   XmlWriter& operator=(const XmlWriter&) = delete;
 
   // "<name"; follow with attribute() calls and endStartTag() or endEmpty().
-  void open(const char* name) { m_out += '<'; m_out += name; }
+  void open(const char* name) {
+    m_out += '<';
+    m_out += name;
+  }
   // ` name="value"`, the value escaped.
   void attribute(const char* name, std::string_view value);
   void endStartTag() { m_out += '>'; }
   void endEmpty() { m_out += "/>"; }
   // "<name>" for an element without attributes.
-  void start(const char* name) { open(name); endStartTag(); }
+  void start(const char* name) {
+    open(name);
+    endStartTag();
+  }
   // "</name>".
-  void close(const char* name) { m_out += "</"; m_out += name; m_out += '>'; }
+  void close(const char* name) {
+    m_out += "</";
+    m_out += name;
+    m_out += '>';
+  }
   // Escaped character data.
   void text(std::string_view value) { appendEscaped(m_out, value); }
   // Markup written as it is (the XML declaration).

@@ -14,29 +14,15 @@
 
 using contract::hasPath;
 
+// Starts as a new rule of the group, so that a Refresh that loads nothing
+// (null client or path) leaves defined values. The in-memory constructor has
+// completed when Refresh runs, so if it throws the destructor releases what
+// the partial load built.
 PolicyRule::PolicyRule(const cim::String& groupName, const cim::CIMObjectPath& path,
                        cim::CIMClient* client)
-    : m_rulePath(path),
-      m_groupName(groupName),
-      m_conditionListType(0),
-      m_enabled(0),
-      m_executionStrategy(0),
-      m_policyDecisionStrategy(0),
-      m_sequencedActions(0),
-      m_needsCreate(true),
-      m_isModified(false),
-      m_needsDelete(false),
-      m_isStored(false),
-      m_recreated(false) {
-  try {
-    Refresh(client);
-  } catch (...) {
-    // The destructor does not run for a constructor that throws: release
-    // what the partial load already built.
-    for (auto& entry : m_actions) delete entry.second;
-    for (auto& entry : m_conditions) delete entry.second;
-    throw;
-  }
+    : PolicyRule(groupName) {
+  m_rulePath = path;
+  Refresh(client);
 }
 
 void PolicyRule::Refresh(cim::CIMClient* client) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -243,7 +245,7 @@ TEST(HttpTransportTest, ErrorStatusWithoutLengthOnOpenConnectionFailsAtOnce) {
   RawServer server([](int fd) {
     if (readRequest(fd).empty()) return;
     writeAll(fd, "HTTP/1.1 400 Bad Request\r\nCIMError: request-not-well-formed\r\n"
-                 "PGErrorDetail: bad%20XML\r\n\r\n");
+                 "CIMErrorDetail: bad%20XML\r\n\r\n");
     waitForClose(fd);
   });
   ClientOptions options;
@@ -268,11 +270,47 @@ TEST(HttpTransportTest, ServerThatNeverAnswersTimesOut) {
   expectFailure(transport, TransportException::TIMEOUT, 0, "no complete reply within 300 ms");
 }
 
+// A listening socket whose accept queue is full: the kernel drops further
+// handshakes, so the connection is never made.
+TEST(HttpTransportTest, ServerThatNeverAcceptsTimesOutConnecting) {
+  RawServer server(nullptr, false);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) fillers.push_back(vela::test::connectWithoutWaiting(server.port()));
+  ClientOptions options;
+  options.connectTimeoutMs = 300;
+  HttpTransport transport(parseUrl(urlFor(server)), options);
+  expectFailure(transport, TransportException::TIMEOUT, 0, "no connection within 300 ms");
+  for (int fd : fillers) vela::test::closeSocket(fd);
+}
+
 TEST(HttpTransportTest, ConnectionRefused) {
   HttpTransport transport(
       parseUrl("http://admin:pw-Zq8%21@127.0.0.1:" + std::to_string(vela::test::unusedPort())),
       ClientOptions());
   expectFailure(transport, TransportException::CONNECTION, 0, "could not connect");
+}
+
+// A proxy named by the environment would see plain HTTP credentials; the
+// transport must go straight to the server. The proxy here listens nowhere,
+// so using it would fail the request.
+TEST(HttpTransportTest, EnvironmentProxyIsNotUsed) {
+  RawServer server(answerAlways(okReply("<ok/>")));
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(vela::test::unusedPort());
+  ::setenv("http_proxy", proxy.c_str(), 1);
+  ::setenv("HTTP_PROXY", proxy.c_str(), 1);
+  ::setenv("ALL_PROXY", proxy.c_str(), 1);
+  std::string reply;
+  try {
+    HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
+    reply = transport.post("GetInstance", "root/cimv2", "<r/>");
+  } catch (const TransportException& e) {
+    ADD_FAILURE() << e.what();
+  }
+  ::unsetenv("http_proxy");
+  ::unsetenv("HTTP_PROXY");
+  ::unsetenv("ALL_PROXY");
+  EXPECT_EQ(reply, "<ok/>");
+  EXPECT_EQ(server.acceptedConnections(), 1);
 }
 
 }  // namespace

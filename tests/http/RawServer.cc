@@ -81,6 +81,18 @@ int unusedPort() {
   return port;
 }
 
+int connectWithoutWaiting(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  return fd;
+}
+
+void closeSocket(int fd) { ::close(fd); }
+
 RawServer::RawServer(std::function<void(int fd)> serve, bool accept)
     : m_serve(std::move(serve)) {
   m_listen = listenOnLoopback(accept ? 16 : 0, &m_port);

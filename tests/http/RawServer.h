@@ -23,6 +23,10 @@ bool writeAll(int fd, const std::string& bytes);
 void waitForClose(int fd);
 // Returns a loopback port on which nothing listens (bound, then closed).
 int unusedPort();
+// Starts a connection to `port` on loopback without waiting for it; returns
+// the socket.
+int connectWithoutWaiting(int port);
+void closeSocket(int fd);
 
 class RawServer {
  public:

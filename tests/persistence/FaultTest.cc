@@ -24,40 +24,53 @@ using persistence_test::faultFreeCommit;
 using persistence_test::ruleState;
 using persistence_test::storeRule;
 
-
 class FaultTest : public ::testing::TestWithParam<persistence_test::Backend> {};
 INSTANTIATE_TEST_SUITE_P(Backends, FaultTest,
                          ::testing::Values(persistence_test::Backend::Embedded,
                                            persistence_test::Backend::Http),
                          persistence_test::backendName);
 
-TEST_P(FaultTest, EveryCallOfACommitCanFailAndTheNextCommitConverges) {
+namespace {
+
+// How call k of the commit fails: before the server sees it (the rule must
+// then hold what it held before that call), or after the server applied it
+// with the answer lost.
+enum class Fault { BeforeTheServer, ReplyLost };
+
+// For every scenario and every call k of its commit: the commit with call k
+// failing throws, and one more commit without faults converges to what a
+// single fault-free commit leaves, on the server and in memory.
+void failEveryCallInTurn(persistence_test::Backend backend, Fault fault) {
   for (const Scenario& scenario : persistence_test::commitScenarios()) {
     SCOPED_TRACE(scenario.name);
-
-    const Outcome expected = faultFreeCommit(scenario, GetParam());
-    const std::size_t calls = expected.calls;
-    const std::vector<std::string>& expectedContents = expected.contents;
-    const std::string& expectedState = expected.state;
-
-    for (std::size_t k = 1; k <= calls; ++k) {
-      SCOPED_TRACE("failing call " + std::to_string(k) + " of " + std::to_string(calls));
-      PolicyStore store(GetParam());
+    const Outcome expected = faultFreeCommit(scenario, backend);
+    for (std::size_t k = 1; k <= expected.calls; ++k) {
+      SCOPED_TRACE("failing call " + std::to_string(k) + " of " + std::to_string(expected.calls));
+      PolicyStore store(backend);
       std::unique_ptr<PolicyRule> rule = scenario.prepare(store.direct(), store.client());
       std::string beforeFailedCall;
-      store.recorder().failAt(store.recorder().callCount() + k, [&] {
-        beforeFailedCall = ruleState(*rule);
-        throw TransportException(TransportException::CONNECTION, "injected: connection reset");
-      });
+      store.recorder().failAt(
+          store.recorder().callCount() + k,
+          [&] {
+            beforeFailedCall = ruleState(*rule);
+            throw TransportException(TransportException::CONNECTION, "injected: connection reset");
+          },
+          /*afterForwarding=*/fault == Fault::ReplyLost);
       EXPECT_THROW(rule->CommitRuleObject(&store.client()), TransportException);
-      EXPECT_EQ(ruleState(*rule), beforeFailedCall);
+      if (fault == Fault::BeforeTheServer) EXPECT_EQ(ruleState(*rule), beforeFailedCall);
 
       store.recorder().failNever();
       ASSERT_TRUE(rule->CommitRuleObject(&store.client()));
-      EXPECT_EQ(store.contents(), expectedContents);
-      EXPECT_EQ(ruleState(*rule), expectedState);
+      EXPECT_EQ(store.contents(), expected.contents);
+      EXPECT_EQ(ruleState(*rule), expected.state);
     }
   }
+}
+
+}  // namespace
+
+TEST_P(FaultTest, EveryCallOfACommitCanFailAndTheNextCommitConverges) {
+  failEveryCallInTurn(GetParam(), Fault::BeforeTheServer);
 }
 
 TEST_P(FaultTest, ACIMErrorOfAMemberCreateLeavesTheMemberNew) {
@@ -85,30 +98,7 @@ TEST_P(FaultTest, ALostReplyAtEveryCallConvergesOnTheNextCommit) {
   // meets what that call did: a create already made (CIM_ERR_ALREADY_EXISTS,
   // whose instance is found and adopted), a delete already done
   // (CIM_ERR_NOT_FOUND), a modify already stored.
-  for (const Scenario& scenario : persistence_test::commitScenarios()) {
-    SCOPED_TRACE(scenario.name);
-
-    const Outcome expected = faultFreeCommit(scenario, GetParam());
-    const std::size_t calls = expected.calls;
-    const std::vector<std::string>& expectedContents = expected.contents;
-    const std::string& expectedState = expected.state;
-
-    for (std::size_t k = 1; k <= calls; ++k) {
-      SCOPED_TRACE("reply lost for call " + std::to_string(k) + " of " + std::to_string(calls));
-      PolicyStore store(GetParam());
-      std::unique_ptr<PolicyRule> rule = scenario.prepare(store.direct(), store.client());
-      store.recorder().failAt(
-          store.recorder().callCount() + k,
-          [] { throw TransportException(TransportException::TIMEOUT, "injected: no reply"); },
-          /*afterForwarding=*/true);
-      EXPECT_THROW(rule->CommitRuleObject(&store.client()), TransportException);
-
-      store.recorder().failNever();
-      ASSERT_TRUE(rule->CommitRuleObject(&store.client()));
-      EXPECT_EQ(store.contents(), expectedContents);
-      EXPECT_EQ(ruleState(*rule), expectedState);
-    }
-  }
+  failEveryCallInTurn(GetParam(), Fault::ReplyLost);
 }
 
 TEST_P(FaultTest, AnExistingInstanceIsNotAdoptedWithoutALostReply) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <vela/cim/Enumeration.h>
+#include <vela/cim/Exception.h>
 #include <vela/policy/AssociatorActionHandler.h>
 #include <vela/policy/AssociatorConditionHandler.h>
 #include <vela/policy/PolicyRule.h>
@@ -115,4 +116,23 @@ TEST_P(LoadingTest, AssociationEditOfAHandlerBuiltMemberFailsWithoutARequest) {
   store.recorder().clearCalls();
   EXPECT_FALSE(rule.CommitRuleObject(&store.client()));
   EXPECT_TRUE(store.traffic().empty());
+}
+
+TEST_P(LoadingTest, ALoadThatFailsPartWayBuildsNoRuleAndLeaksNothing) {
+  // Every call of a load can fail; the members built before it are released
+  // (the leak checkers of the sanitizer and valgrind runs watch this).
+  PolicyStore store(GetParam());
+  CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a", "b"}, {"x", "y"});
+  const std::size_t first = store.recorder().callCount();
+  { PolicyRule probe("web", path, &store.client()); }
+  const std::size_t calls = store.recorder().callCount() - first;
+  ASSERT_GT(calls, 4u);
+  for (std::size_t k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("failing call " + std::to_string(k));
+    store.recorder().failAt(store.recorder().callCount() + k, [] {
+      throw TransportException(TransportException::CONNECTION, "injected: connection reset");
+    });
+    EXPECT_THROW(PolicyRule("web", path, &store.client()), TransportException);
+    store.recorder().failNever();
+  }
 }

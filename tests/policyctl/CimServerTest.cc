@@ -1,6 +1,7 @@
 // policyctl against a CIMOM over CIM-XML: the project's vela-cimserver on
 // loopback, with HTTP Basic authentication.
 
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -14,24 +15,34 @@ const char kRightPassword[] = "Right-Pa55word";
 
 class CimServerTest : public PolicyctlTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { start({}); }
+
+  // Starts vela-cimserver on a free loopback port with the policy schema and
+  // one user, admin, with `extra` arguments.
+  void start(const std::vector<std::string>& extra) {
 #ifndef VELA_CIMSERVER_PATH
+    (void)extra;
     GTEST_SKIP() << "vela-cimserver is not part of this build";
 #else
     const std::string credentials = scratch.path() + "/credentials";
     writeFile(credentials, std::string("admin:") + kRightPassword + "\n", 0600);
-    m_port = closedLoopbackPort();
-    m_server.reset(new BackgroundProcess(
-        VELA_CIMSERVER_PATH,
-        {"--repository", "memory:", "--mof", std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof",
-         "--bind", "127.0.0.1", "--port", std::to_string(m_port), "--credentials", credentials},
-        {{"PATH", "/usr/bin:/bin"}}));
-    ASSERT_TRUE(waitForListener(m_port, *m_server)) << "vela-cimserver did not start";
+    std::vector<std::string> args = {
+        "--repository", "memory:", "--mof", std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof",
+        "--bind", "127.0.0.1", "--port", "0", "--credentials", credentials,
+        "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    m_server.reset(new BackgroundProcess(VELA_CIMSERVER_PATH, args, {{"PATH", "/usr/bin:/bin"}}));
+    // It says "vela-cimserver: listening on 127.0.0.1:PORT (http)" once it listens.
+    const std::string line = m_server->readLine();
+    const std::size_t colon = line.rfind(':');
+    ASSERT_NE(colon, std::string::npos) << "vela-cimserver did not start: " << line;
+    m_port = std::atoi(line.c_str() + colon + 1);
+    ASSERT_GT(m_port, 0) << line;
 #endif
   }
 
-  std::string url(const std::string& user) const {
-    return "http://" + user + "@127.0.0.1:" + std::to_string(m_port);
+  std::string url(const std::string& user, const char* scheme = "http") const {
+    return std::string(scheme) + "://" + user + "@127.0.0.1:" + std::to_string(m_port);
   }
   std::string passwordFile(const std::string& password) {
     const std::string file = scratch.path() + "/password-" + std::to_string(m_files++);
@@ -42,6 +53,25 @@ class CimServerTest : public PolicyctlTest {
   int m_port = 0;
   int m_files = 0;
   std::unique_ptr<BackgroundProcess> m_server;
+};
+
+// The server with a self-signed certificate for 127.0.0.1, made at test time.
+class TlsServerTest : public CimServerTest {
+ protected:
+  void SetUp() override {
+    if (!fileExists("/usr/bin/openssl")) GTEST_SKIP() << "openssl is not installed";
+    m_cert = scratch.path() + "/cert.pem";
+    const std::string key = scratch.path() + "/key.pem";
+    const RunResult made = runProgram(
+        "/usr/bin/openssl",
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", m_cert, "-days",
+         "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+        {{"PATH", "/usr/bin:/bin"}, {"HOME", home()}});
+    ASSERT_EQ(made.status, 0) << made.err;
+    start({"--tls-cert", m_cert, "--tls-key", key});
+  }
+
+  std::string m_cert;
 };
 
 TEST_F(CimServerTest, RulesAreEditedThroughTheServer) {
@@ -95,6 +125,29 @@ TEST_F(CimServerTest, ServerErrorsCarryTheirCimStatus) {
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.err.rfind("policyctl: server error CIM_ERR_", 0), 0u) << r.err;
   EXPECT_EQ(r.err.find(kRightPassword), std::string::npos) << r.err;
+}
+
+TEST_F(TlsServerTest, UntrustedCertificateIsATlsErrorUnlessTrustedOrUnchecked) {
+  env["VELA_PASSWORD"] = kRightPassword;
+  const std::string https = url("admin", "https");
+  struct Case { const char* what; std::vector<std::string> args; int status; };
+  const Case kCases[] = {
+      {"the system's authorities do not know it", {"--url", https, "rules"}, 8},
+      {"its certificate given as the authority", {"--url", https, "--ca-file", m_cert, "rules"}, 0},
+      {"verification turned off", {"--url", https, "--insecure", "rules"}, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = runProgram(POLICYCTL_PATH, c.args, env);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.out, "No rules in namespace root/cimv2.\n");
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err.rfind("policyctl: TLS failure: ", 0), 0u) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+  }
 }
 
 }  // namespace

@@ -140,44 +140,43 @@ BackgroundProcess::BackgroundProcess(const std::string& program,
                                      const std::vector<std::string>& args,
                                      const Environment& env) {
   ExecArguments exec(program, args, env);
+  int outPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   m_pid = fork();
   if (m_pid < 0) throw std::runtime_error("fork failed");
   if (m_pid == 0) {
     const int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, STDIN_FILENO);
-    dup2(devNull, STDOUT_FILENO);
+    dup2(outPipe[1], STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
     execve(program.c_str(), exec.argv.data(), exec.envp.data());
     _exit(127);
   }
+  close(outPipe[1]);
+  m_out = outPipe[0];
 }
 
 BackgroundProcess::~BackgroundProcess() {
-  if (m_reaped) return;
   kill(m_pid, SIGTERM);
   waitForExit(m_pid);
+  close(m_out);
 }
 
-bool BackgroundProcess::running() {
-  if (m_reaped) return false;
-  int status = 0;
-  if (waitpid(m_pid, &status, WNOHANG) == m_pid) m_reaped = true;
-  return !m_reaped;
-}
-
-bool waitForListener(int port, BackgroundProcess& process) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  for (int attempt = 0; attempt < 200 && process.running(); ++attempt) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    const bool accepted = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(s);
-    if (accepted) return true;
-    usleep(50 * 1000);
+std::string BackgroundProcess::readLine() {
+  for (;;) {
+    const std::size_t end = m_pending.find('\n');
+    if (end != std::string::npos) {
+      const std::string line = m_pending.substr(0, end);
+      m_pending.erase(0, end + 1);
+      return line;
+    }
+    pollfd fd = {m_out, POLLIN, 0};
+    if (poll(&fd, 1, 10000) <= 0) return std::string();
+    char buffer[1024];
+    const ssize_t n = read(m_out, buffer, sizeof buffer);
+    if (n <= 0) return std::string();
+    m_pending.append(buffer, static_cast<std::size_t>(n));
   }
-  return false;
 }
 
 ScratchDirectory::ScratchDirectory() {

@@ -29,8 +29,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 RunResult runOnTerminal(const std::string& program, const std::vector<std::string>& args,
                         const Environment& env, const std::string& typed);
 
-// A program running in the background (standard input from /dev/null, its
-// output discarded), stopped with SIGTERM and reaped at destruction.
+// A program running in the background (standard input and error on
+// /dev/null, standard output kept for readLine), stopped with SIGTERM and
+// reaped at destruction.
 class BackgroundProcess {
  public:
   BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
@@ -38,17 +39,15 @@ class BackgroundProcess {
   ~BackgroundProcess();
   BackgroundProcess(const BackgroundProcess&) = delete;
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;
-  // False once the process has ended.
-  bool running();
+  // The next line of its standard output, without the line end; empty when
+  // it ends or nothing comes within about ten seconds.
+  std::string readLine();
 
  private:
   int m_pid;
-  bool m_reaped = false;
+  int m_out;
+  std::string m_pending;
 };
-
-// Waits until something accepts connections on the loopback `port`, or
-// `process` ends, or about ten seconds pass. Returns whether it accepted.
-bool waitForListener(int port, BackgroundProcess& process);
 
 // A private temporary directory, removed with its contents at destruction.
 class ScratchDirectory {

@@ -16,6 +16,19 @@ export PKG_CONFIG_PATH=$pc
 c++ -std=c++17 -Wall -Wextra "$source/examples/policy-listing/main.cc" \
     $(pkg-config --cflags --libs vela-policy) -o "$scratch/policy-listing"
 
+# The same program through CMake's find_package(vela-policy).
+mkdir "$scratch/with-cmake"
+cat > "$scratch/with-cmake/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(policy_listing CXX)
+find_package(vela-policy REQUIRED)
+add_executable(policy-listing "$source/examples/policy-listing/main.cc")
+target_link_libraries(policy-listing PRIVATE vela::policy)
+CMAKE
+cmake -S "$scratch/with-cmake" -B "$scratch/with-cmake/build" \
+    -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
+cmake --build "$scratch/with-cmake/build" >/dev/null
+
 # The installed policyctl finds its library and the installed schema itself.
 policyctl=$scratch/prefix/bin/policyctl
 url=sqlite:$scratch/r.db
@@ -37,4 +50,9 @@ if [ "$actual" != "$expected" ]; then
   echo "expected:"; echo "$expected"
   exit 1
 fi
-echo "policy-listing built with pkg-config and printed the rule"
+cmake_built=$("$scratch/with-cmake/build/policy-listing" "$url" root/cimv2 webload)
+if [ "$cmake_built" != "$expected" ]; then
+  echo "policy-listing built with find_package printed:"; echo "$cmake_built"
+  exit 1
+fi
+echo "policy-listing built with pkg-config and with find_package, and printed the rule"

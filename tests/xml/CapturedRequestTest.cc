@@ -3,12 +3,12 @@
 // same XML tree. The paths in them carry no namespace (INSTANCENAME), and a
 // decoded request keeps them that way: a server keeps the form it got.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Describe.h"
 #include "Fixtures.h"

@@ -2,12 +2,12 @@
 // its README.md) gives exactly the objects it holds. The XML carries no
 // namespace: every path and reference gets the client's, root/cimv2.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Describe.h"
 #include "Fixtures.h"

@@ -48,23 +48,40 @@ std::string elements(const CIMValue& v) {
 
 std::string payload(const CIMValue& v) {
   switch (v.getType()) {
-    case CIMDataType::BOOLEAN: return elements<Bool>(v);
-    case CIMDataType::UINT8: return elements<UInt8>(v);
-    case CIMDataType::SINT8: return elements<Int8>(v);
-    case CIMDataType::UINT16: return elements<UInt16>(v);
-    case CIMDataType::SINT16: return elements<Int16>(v);
-    case CIMDataType::UINT32: return elements<UInt32>(v);
-    case CIMDataType::SINT32: return elements<Int32>(v);
-    case CIMDataType::UINT64: return elements<UInt64>(v);
-    case CIMDataType::SINT64: return elements<Int64>(v);
-    case CIMDataType::REAL32: return elements<Real32>(v);
-    case CIMDataType::REAL64: return elements<Real64>(v);
-    case CIMDataType::CHAR16: return elements<Char16>(v);
-    case CIMDataType::STRING: return elements<String>(v);
-    case CIMDataType::DATETIME: return elements<CIMDateTime>(v);
-    case CIMDataType::REFERENCE: return elements<CIMObjectPath>(v);
-    case CIMDataType::EMBEDDEDINSTANCE: return elements<CIMInstance>(v);
-    default: return "?";
+    case CIMDataType::BOOLEAN:
+      return elements<Bool>(v);
+    case CIMDataType::UINT8:
+      return elements<UInt8>(v);
+    case CIMDataType::SINT8:
+      return elements<Int8>(v);
+    case CIMDataType::UINT16:
+      return elements<UInt16>(v);
+    case CIMDataType::SINT16:
+      return elements<Int16>(v);
+    case CIMDataType::UINT32:
+      return elements<UInt32>(v);
+    case CIMDataType::SINT32:
+      return elements<Int32>(v);
+    case CIMDataType::UINT64:
+      return elements<UInt64>(v);
+    case CIMDataType::SINT64:
+      return elements<Int64>(v);
+    case CIMDataType::REAL32:
+      return elements<Real32>(v);
+    case CIMDataType::REAL64:
+      return elements<Real64>(v);
+    case CIMDataType::CHAR16:
+      return elements<Char16>(v);
+    case CIMDataType::STRING:
+      return elements<String>(v);
+    case CIMDataType::DATETIME:
+      return elements<CIMDateTime>(v);
+    case CIMDataType::REFERENCE:
+      return elements<CIMObjectPath>(v);
+    case CIMDataType::EMBEDDEDINSTANCE:
+      return elements<CIMInstance>(v);
+    default:
+      return "?";
   }
 }
 
@@ -110,7 +127,9 @@ std::string describe(const xml::OperationRequest& r) {
   using xml::Operation;
   std::string out = std::string(xml::operationName(r.op)) + " id=" + r.messageId +
                     " ns=" + r.nameSpace.toStdString() + " ";
-  auto flag = [](const char* name, bool v) { return std::string(" ") + name + "=" + (v ? "1" : "0"); };
+  auto flag = [](const char* name, bool v) {
+    return std::string(" ") + name + "=" + (v ? "1" : "0");
+  };
   auto propertyList = [&r] {
     std::string pl = " pl=";
     if (!r.hasPropertyList) return pl + "none";
@@ -121,14 +140,17 @@ std::string describe(const xml::OperationRequest& r) {
     return pl + "]";
   };
   switch (r.op) {
-    case Operation::CreateInstance: return out + describe(r.instance);
+    case Operation::CreateInstance:
+      return out + describe(r.instance);
     case Operation::GetInstance:
       return out + describe(r.path) + flag("lo", r.localOnly) + flag("iq", r.includeQualifiers) +
              flag("ico", r.includeClassOrigin) + propertyList();
     case Operation::ModifyInstance:
       return out + describe(r.instance) + flag("iq", r.includeQualifiers) + propertyList();
-    case Operation::DeleteInstance: return out + describe(r.path);
-    case Operation::EnumerateInstanceNames: return out + r.className.toString().toStdString();
+    case Operation::DeleteInstance:
+      return out + describe(r.path);
+    case Operation::EnumerateInstanceNames:
+      return out + r.className.toString().toStdString();
     case Operation::EnumerateInstances:
       return out + r.className.toString().toStdString() + flag("deep", r.deepInheritance) +
              flag("lo", r.localOnly) + flag("iq", r.includeQualifiers) +
@@ -145,10 +167,13 @@ std::string describe(const xml::OperationResponse& r) {
            r.errorDescription.toStdString() + "\"";
   }
   switch (r.op) {
-    case Operation::CreateInstance: return out + " returns " + describe(r.path);
-    case Operation::GetInstance: return out + " returns " + describe(r.instance);
+    case Operation::CreateInstance:
+      return out + " returns " + describe(r.path);
+    case Operation::GetInstance:
+      return out + " returns " + describe(r.instance);
     case Operation::ModifyInstance:
-    case Operation::DeleteInstance: return out + " done";
+    case Operation::DeleteInstance:
+      return out + " done";
     case Operation::EnumerateInstanceNames:
       for (const CIMObjectPath& p : r.paths) out += "\n  " + describe(p);
       return out;

@@ -1,11 +1,11 @@
 #ifndef VELA_TESTS_XML_DESCRIBE_H
 #define VELA_TESTS_XML_DESCRIBE_H
 
-#include <string>
-
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMObjectPath.h>
 #include <vela/cim/CIMValue.h>
+
+#include <string>
 
 #include "xml/CIMXMLCodec.h"
 

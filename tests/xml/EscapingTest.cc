@@ -6,9 +6,9 @@
 // Invalid UTF-8 is passed through unchanged both ways: String never
 // validates its bytes, and neither does the codec.
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "Describe.h"
 #include "xml/CIMXMLCodec.h"
@@ -49,7 +49,8 @@ struct EscapeCase {
 
 const EscapeCase kEscapes[] = {
     {"plain", "plain text", "plain text"},
-    {"markup characters", "<a href=\"x\">&'</a>", "&lt;a href=&quot;x&quot;&gt;&amp;&apos;&lt;/a&gt;"},
+    {"markup characters", "<a href=\"x\">&'</a>",
+     "&lt;a href=&quot;x&quot;&gt;&amp;&apos;&lt;/a&gt;"},
     {"text that looks like a reference", "&amp; &#10;", "&amp;amp; &amp;#10;"},
     {"leading space", " a", "&#32;a"},
     {"trailing space", "a ", "a&#32;"},
@@ -61,7 +62,8 @@ const EscapeCase kEscapes[] = {
     {"newline", "a\nb", "a&#10;b"},
     {"tab", "a\tb", "a&#9;b"},
     {"carriage return", "a\r\nb", "a&#13;&#10;b"},
-    {"non-ASCII as raw UTF-8", "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80"},
+    {"non-ASCII as raw UTF-8", "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80",
+     "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80"},
     {"DEL is an XML character", "a\x7F", "a\x7F"},
     {"invalid UTF-8 passed through", "bad \xFF\xFE \xC3", "bad \xFF\xFE \xC3"},
     {"empty", "", ""},
@@ -100,10 +102,8 @@ struct RefusedCase {
 };
 
 const RefusedCase kRefused[] = {
-    {"NUL", std::string("a\0b", 3), "U+0000"},
-    {"start of heading", "a\x01", "U+0001"},
-    {"vertical tab", "\x0B", "U+000B"},
-    {"form feed", "x\x0C", "U+000C"},
+    {"NUL", std::string("a\0b", 3), "U+0000"}, {"start of heading", "a\x01", "U+0001"},
+    {"vertical tab", "\x0B", "U+000B"},        {"form feed", "x\x0C", "U+000C"},
     {"unit separator", "\x1F", "U+001F"},
 };
 
@@ -170,7 +170,8 @@ TEST(EscapingTest, DecodedTextHasEveryReferenceExpanded) {
     SCOPED_TRACE(c.what);
     const std::string body =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
-        "<MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP><IMETHODRESPONSE NAME=\"GetInstance\">"
+        "<MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP><IMETHODRESPONSE "
+        "NAME=\"GetInstance\">"
         "<IRETURNVALUE><INSTANCE CLASSNAME=\"C\"><PROPERTY NAME=\"Text\" TYPE=\"string\"><VALUE>" +
         std::string(c.wire) +
         "</VALUE></PROPERTY></INSTANCE></IRETURNVALUE></IMETHODRESPONSE></SIMPLERSP></MESSAGE>"

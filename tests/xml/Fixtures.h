@@ -2,12 +2,12 @@
 #define VELA_TESTS_XML_FIXTURES_H
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 
 // The exchanges captured from a real CIMOM, read where they are kept (they
 // are never copied into the project).
@@ -19,12 +19,12 @@ inline bool haveCaptured() {
 }
 
 // Skips the calling test when the captured exchanges are not on this machine.
-#define SKIP_WITHOUT_CAPTURED()                                                          \
-  do {                                                                                   \
-    if (!haveCaptured()) {                                                               \
-      GTEST_SKIP() << "captured CIM-XML exchanges not found at " << capturedDir()        \
-                   << " (they live outside the project; these cases need them)";         \
-    }                                                                                    \
+#define SKIP_WITHOUT_CAPTURED()                                                   \
+  do {                                                                            \
+    if (!haveCaptured()) {                                                        \
+      GTEST_SKIP() << "captured CIM-XML exchanges not found at " << capturedDir() \
+                   << " (they live outside the project; these cases need them)";  \
+    }                                                                             \
   } while (0)
 
 // The whole file `name` in the captured directory; empty when unreadable.

@@ -33,8 +33,8 @@ inline std::string property(const std::string& type, const std::string& text) {
 // A CreateInstance response returning an INSTANCENAME of class C with
 // `keyBindings`.
 inline std::string pathResponse(const std::string& keyBindings) {
-  return response("CreateInstance", "<IRETURNVALUE><INSTANCENAME CLASSNAME=\"C\">" +
-                                        keyBindings + "</INSTANCENAME></IRETURNVALUE>");
+  return response("CreateInstance", "<IRETURNVALUE><INSTANCENAME CLASSNAME=\"C\">" + keyBindings +
+                                        "</INSTANCENAME></IRETURNVALUE>");
 }
 
 // An IMETHODCALL of `method` on root/cimv2 with `parameters`.

@@ -27,8 +27,8 @@ CIMObjectPath memberPath(const char* cls, const char* nameKey, const std::string
   return p;
 }
 
-CIMObjectPath association(const char* cls, const CIMObjectPath& rule,
-                          const CIMObjectPath& member, const std::string& ns) {
+CIMObjectPath association(const char* cls, const CIMObjectPath& rule, const CIMObjectPath& member,
+                          const std::string& ns) {
   CIMObjectPath p = path(cls, ns);
   p.addKey("GroupComponent", CIMValue(rule));
   p.addKey("PartComponent", CIMValue(member));
@@ -37,7 +37,8 @@ CIMObjectPath association(const char* cls, const CIMObjectPath& rule,
 
 }  // namespace
 
-const char* const kWebloadDescription = "Web load a<b & \"c\" 'd'\nline 2: caf\xC3\xA9 \xE2\x86\x92 done";
+const char* const kWebloadDescription =
+    "Web load a<b & \"c\" 'd'\nline 2: caf\xC3\xA9 \xE2\x86\x92 done";
 
 CIMObjectPath systemPath(const std::string& name, const std::string& ns) {
   CIMObjectPath p = path(kSystemClass, ns);

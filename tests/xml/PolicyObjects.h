@@ -1,10 +1,10 @@
 #ifndef VELA_TESTS_XML_POLICYOBJECTS_H
 #define VELA_TESTS_XML_POLICYOBJECTS_H
 
-#include <string>
-
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMObjectPath.h>
+
+#include <string>
 
 namespace xml_test {
 

@@ -3,10 +3,10 @@
 // a client that sent INSTANCENAME once and LOCALINSTANCEPATH later would
 // address an instance that does not exist.
 
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "Describe.h"
 #include "Fixtures.h"

@@ -2,12 +2,12 @@
 // type comes back as it went: request encode -> decode (the server's view),
 // response encode -> decode (the client's view).
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Describe.h"
 #include "PolicyObjects.h"
@@ -102,7 +102,8 @@ std::vector<PropertyCase> propertyCases() {
       {"real32 array", CIMProperty("P", arrayOf<Real32>({1.5f, -0.25f, 1e-7f}))},
       {"real64 array", CIMProperty("P", arrayOf<Real64>({1.0 / 3, 2e-300}))},
       {"boolean array", CIMProperty("P", arrayOf<Bool>({true, false}))},
-      {"char16 array", CIMProperty("P", arrayOf<Char16>({Char16(UInt16('x')), Char16(UInt16(0x20AC))}))},
+      {"char16 array",
+       CIMProperty("P", arrayOf<Char16>({Char16(UInt16('x')), Char16(UInt16(0x20AC))}))},
       {"string array", CIMProperty("P", arrayOf<String>({"", " a ", "b\tc", "\xC3\xA9"}))},
       {"datetime array", CIMProperty("P", arrayOf<CIMDateTime>({stamp, interval}))},
       {"empty string array", CIMProperty("P", CIMValue(StringArray()))},
@@ -145,8 +146,7 @@ TEST(RoundTripTest, EveryPropertyTypeThroughAResponse) {
     OperationResponse sent;
     sent.op = Operation::GetInstance;
     sent.instance = holding(c.property);
-    const OperationResponse got =
-        decodeResponse(Operation::GetInstance, encodeResponse(sent), kNs);
+    const OperationResponse got = decodeResponse(Operation::GetInstance, encodeResponse(sent), kNs);
     EXPECT_EQ(describe(got.instance), describe(sent.instance));
   }
 }

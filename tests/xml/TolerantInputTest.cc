@@ -5,10 +5,10 @@
 // the XML declaration, comments, whitespace around numbers, a NULL written
 // with whitespace content.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Describe.h"
 #include "MessageBuilders.h"
@@ -29,7 +29,8 @@ struct TolerantCase {
 const std::vector<TolerantCase> kTolerant = {
     {"tidy form", property("uint16", "5"), "C{P=uint16:5}"},
     {"PROPAGATED and CLASSORIGIN",
-     "<PROPERTY NAME=\"P\" CLASSORIGIN=\"Base\" PROPAGATED=\"true\" TYPE=\"uint16\"><VALUE>5</VALUE>"
+     "<PROPERTY NAME=\"P\" CLASSORIGIN=\"Base\" PROPAGATED=\"true\" "
+     "TYPE=\"uint16\"><VALUE>5</VALUE>"
      "</PROPERTY>",
      "C{P=uint16:5}"},
     {"attributes separated by several spaces and a line break",
@@ -49,8 +50,8 @@ const std::vector<TolerantCase> kTolerant = {
     {"boolean in mixed case", property("boolean", " False "), "C{P=boolean:false}"},
     {"real with exponent", property("real64", "1.5E+3"), "C{P=real64:1500}"},
     {"type name in upper case", property("UINT16", "5"), "C{P=uint16:5}"},
-    {"NULL with a line break as content",
-     "<PROPERTY NAME=\"P\"  TYPE=\"string\">\n</PROPERTY>", "C{P=string:NULL}"},
+    {"NULL with a line break as content", "<PROPERTY NAME=\"P\"  TYPE=\"string\">\n</PROPERTY>",
+     "C{P=string:NULL}"},
     {"NULL as an empty element", "<PROPERTY NAME=\"P\" TYPE=\"uint32\"/>", "C{P=uint32:NULL}"},
     {"NULL array", "<PROPERTY.ARRAY NAME=\"P\" TYPE=\"sint8\">\n</PROPERTY.ARRAY>",
      "C{P=sint8[]:NULL}"},
@@ -62,7 +63,8 @@ const std::vector<TolerantCase> kTolerant = {
      "C{P=string[]:[]}"},
     {"a comment between properties", property("uint16", "5") + "<!-- a <PROPERTY> & note -->",
      "C{P=uint16:5}"},
-    {"NULL reference", "<PROPERTY.REFERENCE NAME=\"R\" REFERENCECLASS=\"X\">\n</PROPERTY.REFERENCE>",
+    {"NULL reference",
+     "<PROPERTY.REFERENCE NAME=\"R\" REFERENCECLASS=\"X\">\n</PROPERTY.REFERENCE>",
      "C{R=reference:NULL}"},
     {"EmbeddedObject=\"object\" holding an instance",
      "<PROPERTY NAME=\"P\" TYPE=\"string\" EmbeddedObject=\"object\"><VALUE>&lt;INSTANCE "
@@ -129,25 +131,31 @@ TEST(TolerantInputTest, KeysInAnyOrderAndEveryValueType) {
 
 // A server may give a reference's host and namespace; both are kept.
 TEST(TolerantInputTest, ReferenceInEachForm) {
-  const std::string name = "<INSTANCENAME CLASSNAME=\"X\"><KEYBINDING NAME=\"k\"><KEYVALUE>v"
-                           "</KEYVALUE></KEYBINDING></INSTANCENAME>";
+  const std::string name =
+      "<INSTANCENAME CLASSNAME=\"X\"><KEYBINDING NAME=\"k\"><KEYVALUE>v"
+      "</KEYVALUE></KEYBINDING></INSTANCENAME>";
   const std::string ns = "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"interop\"/></LOCALNAMESPACEPATH>";
-  struct Form { const char* what; std::string xml; const char* described; };
+  struct Form {
+    const char* what;
+    std::string xml;
+    const char* described;
+  };
   const Form forms[] = {
       {"INSTANCENAME", name, "/root/cimv2:X{k=string:\"v\"}"},
       {"LOCALINSTANCEPATH", "<LOCALINSTANCEPATH>" + ns + name + "</LOCALINSTANCEPATH>",
        "/interop:X{k=string:\"v\"}"},
-      {"INSTANCEPATH", "<INSTANCEPATH><NAMESPACEPATH><HOST>cimom:5989</HOST>" + ns +
-                           "</NAMESPACEPATH>" + name + "</INSTANCEPATH>",
+      {"INSTANCEPATH",
+       "<INSTANCEPATH><NAMESPACEPATH><HOST>cimom:5989</HOST>" + ns + "</NAMESPACEPATH>" + name +
+           "</INSTANCEPATH>",
        "//cimom:5989/interop:X{k=string:\"v\"}"},
   };
   for (const Form& f : forms) {
     SCOPED_TRACE(f.what);
-    const OperationResponse r = decodeResponse(
-        Operation::GetInstance,
-        instanceResponse("<PROPERTY.REFERENCE NAME=\"R\"><VALUE.REFERENCE>" + f.xml +
-                         "</VALUE.REFERENCE></PROPERTY.REFERENCE>"),
-        "root/cimv2");
+    const OperationResponse r =
+        decodeResponse(Operation::GetInstance,
+                       instanceResponse("<PROPERTY.REFERENCE NAME=\"R\"><VALUE.REFERENCE>" + f.xml +
+                                        "</VALUE.REFERENCE></PROPERTY.REFERENCE>"),
+                       "root/cimv2");
     EXPECT_EQ(describe(r.instance.getPropertyValue("R")),
               std::string("reference:(") + f.described + ")");
   }
@@ -163,7 +171,10 @@ TEST(TolerantInputTest, OmittedFlagsTakeTheirDefaults) {
       "<IPARAMVALUE NAME=\"ModifiedInstance\"><VALUE.NAMEDINSTANCE><INSTANCENAME CLASSNAME=\"C\"/>"
       "<INSTANCE CLASSNAME=\"C\"/></VALUE.NAMEDINSTANCE></IPARAMVALUE>";
   const std::string nullList = "<IPARAMVALUE NAME=\"PropertyList\"/>";
-  struct DefaultCase { std::string body; const char* described; };
+  struct DefaultCase {
+    std::string body;
+    const char* described;
+  };
   const DefaultCase cases[] = {
       {request("GetInstance", kRuleName),
        "GetInstance id=1 ns=root/cimv2 /:C{k=string:\"v\"} lo=1 iq=0 ico=0 pl=none"},
@@ -171,8 +182,9 @@ TEST(TolerantInputTest, OmittedFlagsTakeTheirDefaults) {
        "EnumerateInstances id=1 ns=root/cimv2 C deep=1 lo=1 iq=0 ico=0 pl=none"},
       {request("ModifyInstance", named),
        "ModifyInstance id=1 ns=root/cimv2 C{} at /:C{} iq=1 pl=none"},
-      {request("getinstance", std::string(kRuleName) +
-                                  "<IPARAMVALUE NAME=\"localonly\"><VALUE>false</VALUE></IPARAMVALUE>"),
+      {request("getinstance",
+               std::string(kRuleName) +
+                   "<IPARAMVALUE NAME=\"localonly\"><VALUE>false</VALUE></IPARAMVALUE>"),
        "GetInstance id=1 ns=root/cimv2 /:C{k=string:\"v\"} lo=0 iq=0 ico=0 pl=none"},
   };
   for (const DefaultCase& c : cases) {

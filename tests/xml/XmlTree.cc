@@ -1,9 +1,8 @@
 #include "XmlTree.h"
 
 #include <map>
-#include <vector>
-
 #include <pugixml.hpp>
+#include <vector>
 
 namespace xml_test {
 
@@ -41,8 +40,7 @@ Node toNode(pugi::xml_node n, const std::set<std::string>& ignored) {
 
 bool parse(const std::string& text, pugi::xml_document& doc) {
   return doc.load_buffer(text.data(), text.size(),
-                         pugi::parse_default | pugi::parse_ws_pcdata_single,
-                         pugi::encoding_utf8);
+                         pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
 }
 
 std::string compare(const Node& e, const Node& a, const std::string& path) {

@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""Prints the table of one benchmark run from the JSON files the programs
+wrote (Google Benchmark's --benchmark_out format). Every ratio is measured
+against its baseline in the same run. Usage: report.py FILE.json..."""
+
+import json
+import sys
+
+UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def load(paths):
+    """run name -> the run to report: the median of the repetitions when
+    there are several, else the one run."""
+    runs, medians = {}, {}
+    for path in paths:
+        with open(path) as f:
+            data = json.load(f)
+        for b in data.get("benchmarks", []):
+            if b.get("error_occurred"):
+                runs[b["run_name"]] = dict(b, error=b.get("error_message", "error"))
+            elif b.get("run_type") == "aggregate":
+                if b.get("aggregate_name") == "median":
+                    medians[b["run_name"]] = b
+            else:
+                runs.setdefault(b["run_name"], b)
+    runs.update(medians)
+    return runs
+
+
+class Table:
+    def __init__(self, runs):
+        self.runs = runs
+        self.rows = []
+
+    def find(self, prefix):
+        """The name of the run `prefix` names, with the suffixes Google
+        Benchmark adds ("/iterations:1/manual_time"), or None."""
+        for name in self.runs:
+            if name == prefix or name.startswith(prefix + "/"):
+                return name
+        return None
+
+    def seconds(self, name):
+        b = self.runs.get(name)
+        if not b or "error" in b:
+            return None
+        return b["real_time"] * UNIT[b["time_unit"]]
+
+    def counter(self, name, key):
+        b = self.runs.get(name)
+        return None if not b or "error" in b else b.get(key)
+
+    def row(self, area, what, figure, baseline="", ratio="", target="", met=""):
+        self.rows.append((area, what, figure, baseline, ratio, target, met))
+
+    def missing(self, area, name):
+        b = self.runs.get(name)
+        self.row(area, name, b["error"] if b else "not run")
+
+    def print(self):
+        head = ("area", "benchmark", "figure", "baseline (same run)", "ratio", "target", "met")
+        widths = [max(len(str(r[i])) for r in self.rows + [head]) for i in range(len(head))]
+        line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"
+        print(line(head))
+        print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+        for r in self.rows:
+            print(line(r))
+
+
+def rate(per_second, unit="/s"):
+    if per_second >= 1e6:
+        return f"{per_second / 1e6:.2f} M{unit}"
+    if per_second >= 1e3:
+        return f"{per_second / 1e3:.1f} k{unit}"
+    return f"{per_second:.0f} {unit}"
+
+
+def duration(s):
+    if s >= 1:
+        return f"{s:.2f} s"
+    if s >= 1e-3:
+        return f"{s * 1e3:.2f} ms"
+    return f"{s * 1e6:.1f} us"
+
+
+def yes(ok):
+    return "yes" if ok else "NO"
+
+
+def client_overhead(t):
+    area = "1 client overhead"
+    client, bare = "BM_ClientGetInstance", "BM_BareCurlGetInstance"
+    c, b = t.seconds(client), t.seconds(bare)
+    if c is None or b is None:
+        for n in (client, bare):
+            if t.seconds(n) is None:
+                t.missing(area, n)
+        return None
+    ratio = c / b
+    t.row(area, "CIMClient::getInstance, HTTP keep-alive", rate(1 / c, " req/s"),
+          "bare libcurl " + rate(1 / b, " req/s"), f"{ratio:.2f}x", "<= 1.2x", yes(ratio <= 1.2))
+    return b
+
+
+def decode(t):
+    area = "2 decode"
+    dec, parse = "BM_DecodeEnumerateInstances", "BM_ParseEnumerateInstancesPugixml"
+    d, p = t.seconds(dec), t.seconds(parse)
+    if d is None or p is None:
+        for n in (dec, parse):
+            if t.seconds(n) is None:
+                t.missing(area, n)
+        return
+    n = t.counter(dec, "instances")
+    size = t.counter(dec, "bytes_per_instance")
+    per_s = n / d
+    ratio = d / p
+    t.row(area, f"decodeResponse, {n:.0f} instances of {size / 1024:.1f} KB with path",
+          rate(per_s, " inst/s"), "pugixml parse " + rate(n / p, " inst/s"), f"{ratio:.2f}x",
+          ">= 300k inst/s, <= 2x", yes(per_s >= 300e3 and ratio <= 2))
+
+
+def encode(t):
+    area = "3 encode"
+    for name, what in (("BM_EncodeCreateRule", "encodeRequest CreateInstance (rule)"),
+                       ("BM_EncodeModifyAssociation", "encodeRequest ModifyInstance (association)")):
+        s = t.seconds(name)
+        if s is None:
+            t.missing(area, name)
+        else:
+            t.row(area, what, rate(1 / s, " req/s"))
+
+
+def per_request(t, area, name, what, floor):
+    s = t.seconds(name)
+    if s is None:
+        t.missing(area, name)
+        return None
+    requests = t.counter(name, "requests")
+    each = s / requests
+    if floor:
+        ratio = each / floor
+        t.row(area, what, f"{requests:.0f} requests, {duration(s)}",
+              f"{duration(each)}/request, floor {duration(floor)}", f"{ratio:.2f}x", "<= 1.3x",
+              yes(ratio <= 1.3))
+    else:
+        t.row(area, what, f"{requests:.0f} requests, {duration(s)}",
+              f"{duration(each)}/request, no floor measured")
+    return each
+
+
+def rule_load(t, floor):
+    area = "4 rule load"
+    for transport in ("http", "sqlite"):
+        each = []
+        for size in (10, 100, 1000):
+            name = f"BM_LoadRule/{transport}/{size}"
+            if name not in t.runs:
+                continue
+            e = per_request(t, area, name, f"{transport}: 1 rule of 5+5 among {size} rules", floor)
+            if e:
+                each.append(e)
+        if len(each) > 1:
+            growth = max(each) / min(each)
+            t.row(area, f"{transport}: time per request, largest / smallest namespace",
+                  f"{growth:.2f}x", "", "", "cost grows only with requests", yes(growth <= 1.3))
+
+
+def commit(t, floor):
+    area = "5 commit"
+    for transport in ("http", "sqlite"):
+        for kind, what in (("NewRule", "new rule of 10+10"), ("Rename", "rename with the mark")):
+            name = f"BM_Commit{kind}/{transport}"
+            if name in t.runs:
+                per_request(t, area, name, f"{transport}: {what}", floor)
+
+
+def store(t):
+    area = "6 sqlite store"
+    sizes = (1000, 10000, 100000)
+    for op in ("CreateInstance", "GetInstance"):
+        times = {}
+        for size in sizes:
+            name = f"BM_Sqlite{op}/{size}"
+            s = t.seconds(name)
+            if s is None:
+                if name in t.runs:
+                    t.missing(area, name)
+                continue
+            times[size] = s
+            t.row(area, f"{op} at {size} instances", duration(s), rate(1 / s, " op/s"))
+        if op == "GetInstance" and 1000 in times and 100000 in times:
+            ratio = times[100000] / times[1000]
+            t.row(area, "getInstance at 100,000 / at 1,000", f"{ratio:.2f}x", "", "", "<= 1.5x",
+                  yes(ratio <= 1.5))
+    per = {}
+    for size in sizes:
+        name = f"BM_SqliteEnumInstanceNames/{size}"
+        s = t.seconds(name)
+        if s is None:
+            if name in t.runs:
+                t.missing(area, name)
+            continue
+        per[size] = s / size
+        t.row(area, f"enumInstanceNamesE at {size} instances", duration(s),
+              f"{duration(s / size)}/name")
+    if len(per) > 1:
+        growth = max(per.values()) / min(per.values())
+        t.row(area, "enumeration time per name, largest / smallest", f"{growth:.2f}x", "", "",
+              "linear", yes(growth <= 1.5))
+
+
+def server_load(t):
+    area = "7 server under load"
+    previous = None
+    for clients in (1, 8, 32):
+        name = t.find(f"BM_ServerUnderLoad/clients:{clients}")
+        if name is None:
+            continue
+        if "error" in t.runs[name]:
+            t.missing(area, name)
+            continue
+        throughput = t.counter(name, "ops_per_second")
+        errors = t.counter(name, "errors")
+        t.row(area, f"{clients} keep-alive clients (get, enumerate, modify)",
+              rate(throughput, " op/s"),
+              f"median {t.counter(name, 'p50_us'):.0f} us, p99 {t.counter(name, 'p99_us'):.0f} us",
+              f"{throughput / previous:.2f}x of previous" if previous else "",
+              "0 errors, grows with clients", yes(errors == 0) + f" ({errors:.0f} errors)")
+        previous = throughput
+
+
+def main(paths):
+    t = Table(load(paths))
+    floor = client_overhead(t)
+    decode(t)
+    encode(t)
+    rule_load(t, floor)
+    commit(t, floor)
+    store(t)
+    server_load(t)
+    t.print()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

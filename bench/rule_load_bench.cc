@@ -1,0 +1,67 @@
+// Loading one stored rule of 5 conditions and 5 actions with the loading
+// constructor, from namespaces holding 10, 100 and 1,000 such rules. The
+// loader fetches every association of the namespace (one getInstance each),
+// so the requests grow with the namespace; the counters say how many went
+// out, and the table divides the time by them.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <vela/policy/PolicyRule.h>
+
+#include "support/BenchConfig.h"
+#include "support/PolicyCorpus.h"
+#include "support/Repositories.h"
+
+namespace {
+
+using namespace vela_bench;
+
+constexpr int kConditions = 5;
+constexpr int kActions = 5;
+
+struct Namespace {
+  std::unique_ptr<Repository> repository;
+  std::vector<cim::CIMObjectPath> rules;
+};
+
+// Filled on first use and kept for the run.
+Namespace& namespaceOf(Transport transport, std::int64_t rules) {
+  static std::map<std::pair<Transport, std::int64_t>, Namespace> all;
+  Namespace& ns = all[{transport, rules}];
+  if (ns.repository) return ns;
+  ns.repository.reset(new Repository(transport, "rules-" + std::to_string(rules)));
+  ns.rules = addRules(ns.repository->direct(), static_cast<int>(rules), kConditions, kActions);
+  return ns;
+}
+
+void BM_LoadRule(benchmark::State& state, Transport transport) {
+  Namespace& ns = namespaceOf(transport, state.range(0));
+  CountedClient counted(ns.repository->handle());
+  const cim::CIMObjectPath& path = ns.rules[ns.rules.size() / 2];
+  std::int64_t requests = 0;
+  for (auto _ : state) {
+    counted.counter->reset();
+    PolicyRule rule(kGroup, path, &counted.client);
+    if (rule.m_conditions.size() != kConditions || rule.m_actions.size() != kActions) {
+      state.SkipWithError("the rule loaded with the wrong members");
+    }
+    requests = counted.counter->requests();
+  }
+  state.counters["requests"] = static_cast<double>(requests);
+}
+
+void namespaceSizes(benchmark::internal::Benchmark* b) {
+  applySizes(b, {10, 100, 1000});
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(BM_LoadRule, http, Transport::kHttp)->Apply(namespaceSizes);
+BENCHMARK_CAPTURE(BM_LoadRule, sqlite, Transport::kSqlite)->Apply(namespaceSizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,30 @@
+#include "BenchConfig.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <benchmark/benchmark.h>
+
+namespace vela_bench {
+
+bool quickMode() {
+  const char* value = std::getenv("VELA_BENCH_QUICK");
+  return value && *value && std::strcmp(value, "0") != 0;
+}
+
+void applySizes(benchmark::internal::Benchmark* b, const std::vector<std::int64_t>& full) {
+  for (std::int64_t size : full) {
+    b->Arg(size);
+    if (quickMode()) break;
+  }
+}
+
+std::string policySchemaPath() { return std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof"; }
+
+cim::String memoryURL() { return cim::String("memory:?mof=" + policySchemaPath()); }
+
+cim::String sqliteURL(const std::string& file) {
+  return cim::String("sqlite:" + file + "?mof=" + policySchemaPath());
+}
+
+}  // namespace vela_bench

@@ -1,0 +1,54 @@
+#ifndef VELA_TESTS_SERVER_SERVERFIXTURE_H
+#define VELA_TESTS_SERVER_SERVERFIXTURE_H
+
+// The server on an ephemeral loopback port, over an in-memory repository
+// holding the policy schema in root/cimv2.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CimServer.h"
+
+namespace vela {
+namespace test {
+
+inline std::string policySchemaFile() {
+  return std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof";
+}
+
+// A running server and the lines it logged.
+class RunningServer {
+ public:
+  explicit RunningServer(server::CimServerOptions options = server::CimServerOptions()) {
+    if (options.repositoryUrl == "memory:") options.repositoryUrl = "memory:?mof=" + policySchemaFile();
+    options.log = [this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_log.push_back(line);
+    };
+    m_server = std::make_unique<server::CimServer>(options);
+    m_port = m_server->start();
+  }
+
+  int port() const { return m_port; }
+  std::string url(const std::string& userInfo = "") const {
+    return "http://" + userInfo + "127.0.0.1:" + std::to_string(m_port);
+  }
+  server::CimServer& server() { return *m_server; }
+  std::vector<std::string> log() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::string> m_log;  // guarded by m_mutex
+  std::unique_ptr<server::CimServer> m_server;
+  int m_port = 0;
+};
+
+}  // namespace test
+}  // namespace vela
+
+#endif
