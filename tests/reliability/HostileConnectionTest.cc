@@ -1,0 +1,116 @@
+// Attacks that work through connections rather than single requests: a slow
+// sender holding connections open, hundreds of idle connections, a stream of
+// wrong passwords. While each goes on, and after it, a well-behaved client
+// is served, and the server's memory stays bounded.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostileServer.h"
+#include "LoopbackSocket.h"
+#include "RawHttp.h"
+
+namespace reliability_test {
+namespace {
+
+constexpr long kResidentGrowthBoundKiB = 64 * 1024;
+
+// Connections opened to `port`, closed at destruction.
+class Connections {
+ public:
+  Connections(int port, int count) {
+    for (int i = 0; i < count; ++i) {
+      const int fd = connectToLoopback(port);
+      if (fd >= 0) m_fds.push_back(fd);
+    }
+  }
+  ~Connections() {
+    for (int fd : m_fds) ::close(fd);
+  }
+  const std::vector<int>& fds() const { return m_fds; }
+
+ private:
+  std::vector<int> m_fds;
+};
+
+// Sends `prefix` on every connection, then one more byte of a header line
+// on each every `pauseMs`, never finishing the request, until stopped.
+class SlowSender {
+ public:
+  SlowSender(const Connections& connections, std::string prefix, int pauseMs)
+      : m_thread([this, &connections, prefix, pauseMs] {
+          for (int fd : connections.fds()) sendAll(fd, prefix);
+          while (!m_stop) {
+            for (int fd : connections.fds()) sendAll(fd, "x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+          }
+        }) {}
+  ~SlowSender() {
+    m_stop = true;
+    m_thread.join();
+  }
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+TEST(HostileConnectionTest, SlowSendersDoNotStarveOtherClients) {
+  HostileServer server;
+  const long residentBefore = residentKiB();
+  for (const char* prefix : {"POST /cimom HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ",
+                             "POST /cimom HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4096\r\n"
+                             "\r\n<?xml "}) {
+    SCOPED_TRACE(prefix);
+    {
+      Connections attackers(server.port(), 64);
+      ASSERT_EQ(attackers.fds().size(), 64u);
+      SlowSender sender(attackers, prefix, 200);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(server.serveNormalClient(), "") << "during, " << i;
+    }
+    EXPECT_EQ(server.serveNormalClient(), "") << "after";
+  }
+  EXPECT_LT(residentKiB() - residentBefore, kResidentGrowthBoundKiB);
+}
+
+TEST(HostileConnectionTest, HundredsOfIdleConnectionsDoNotStarveOtherClients) {
+  HostileServer server;
+  const long residentBefore = residentKiB();
+  {
+    Connections idle(server.port(), 400);
+    ASSERT_EQ(idle.fds().size(), 400u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(server.serveNormalClient(), "") << "during, " << i;
+  }
+  EXPECT_EQ(server.serveNormalClient(), "") << "after";
+  EXPECT_LT(residentKiB() - residentBefore, kResidentGrowthBoundKiB);
+}
+
+TEST(HostileConnectionTest, WrongPasswordsManyTimesAreEachRefusedAndTheRightOneStillWorks) {
+  HostileServer server;
+  const long residentBefore = residentKiB();
+  for (int i = 0; i < 300; ++i) {
+    HttpMessage reply;
+    const std::string guess = "guess-" + std::to_string(i);
+    ASSERT_TRUE(exchange(server.port(),
+                         requestBytes("POST", "/cimom",
+                                      {{"Authorization", basicAuthorization(kAdmin, guess)},
+                                       {"CIMOperation", "MethodCall"},
+                                       {"CIMMethod", "EnumerateInstanceNames"},
+                                       {"CIMObject", "root%2Fcimv2"}},
+                                      "<x/>"),
+                         reply));
+    ASSERT_EQ(reply.status(), 401) << reply.head;
+  }
+  EXPECT_EQ(server.serveNormalClient(), "");
+  EXPECT_LT(residentKiB() - residentBefore, kResidentGrowthBoundKiB);
+}
+
+}  // namespace
+}  // namespace reliability_test
