@@ -92,6 +92,18 @@ CimServer::Impl::Impl(const CimServerOptions& options, cim::EmbeddedHandle& repo
   m_http->Post("/cimom", [this](const httplib::Request& request, httplib::Response& response) {
     serve(request, response);
   });
+  // CIM operations are POSTed; other HTTP methods on /cimom are told so.
+  const httplib::Server::Handler postOnly = [this](const httplib::Request& request,
+                                                   httplib::Response& response) {
+    response.status = 405;
+    response.set_header("Allow", "POST");
+    log("405: " + request.method + " " + request.path);
+  };
+  m_http->Get("/cimom", postOnly);
+  m_http->Put("/cimom", postOnly);
+  m_http->Delete("/cimom", postOnly);
+  m_http->Patch("/cimom", postOnly);
+  m_http->Options("/cimom", postOnly);
   // Nothing below should throw; should it, the client gets a 500 and the
   // log says what.
   m_http->set_exception_handler(
