@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Utf8Check.h"
 #include "http/PercentEncoding.h"
 #include "vela/cim/Exception.h"
 #include "vela/cim/String.h"
@@ -71,6 +72,12 @@ CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
     return reject(400, "header-mismatch", "bad percent-escape in a CIM header");
   }
 
+  const std::size_t notUtf8 = firstByteNotXmlUtf8(body);
+  if (notUtf8 != std::string::npos) {
+    return reject(400, "request-not-well-formed",
+                  "byte " + std::to_string(notUtf8) +
+                      " is not UTF-8, or a control character XML does not allow");
+  }
   pugi::xml_document document;
   const pugi::xml_parse_result parsed = document.load_buffer(
       body.data(), body.size(), pugi::parse_default | pugi::parse_declaration);

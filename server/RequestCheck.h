@@ -43,7 +43,9 @@ using CheckedRequest = std::variant<cim::xml::OperationRequest, ClassRequest, Re
 //   400 header-mismatch         CIMMethod or CIMObject missing, or not the
 //                               body's IMETHODCALL NAME (ignoring case) or
 //                               namespace (percent-decoded, ignoring case)
-//   400 request-not-well-formed the body is not well-formed XML
+//   400 request-not-well-formed the body is not well-formed XML (not UTF-8,
+//                               or holding a control character XML forbids,
+//                               among the reasons)
 //   400 request-not-valid       well-formed, but not a valid CIM-XML request
 CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
                             const cim::xml::DecodeLimits& limits);
