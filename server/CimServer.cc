@@ -204,6 +204,9 @@ void CimServer::Impl::serve(const httplib::Request& request, httplib::Response& 
   std::string outcome;
   if (const ClassRequest* call = std::get_if<ClassRequest>(&checked)) {
     body = getClass(*call, outcome);
+  } else if (const UnservedMethod* call = std::get_if<UnservedMethod>(&checked)) {
+    body = encodeNotSupported(*call);
+    outcome = call->name + ": CIM_ERR_NOT_SUPPORTED (not served)";
   } else {
     body = runInstanceOperation(std::get<cim::xml::OperationRequest>(checked), outcome);
   }
