@@ -21,6 +21,8 @@ namespace reliability_test {
 namespace {
 
 constexpr long kResidentGrowthBoundKiB = 64 * 1024;
+// Far more than the server's request and keep-alive times (HostileServer).
+constexpr int kPatienceMs = 15000;
 
 // Connections opened to `port`, closed at destruction.
 class Connections {
@@ -52,9 +54,10 @@ class SlowSender {
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
           }
         }) {}
-  ~SlowSender() {
+  ~SlowSender() { stop(); }
+  void stop() {
     m_stop = true;
-    m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
   }
 
  private:
@@ -74,6 +77,15 @@ TEST(HostileConnectionTest, SlowSendersDoNotStarveOtherClients) {
       ASSERT_EQ(attackers.fds().size(), 64u);
       SlowSender sender(attackers, prefix, 200);
       for (int i = 0; i < 3; ++i) EXPECT_EQ(server.serveNormalClient(), "") << "during, " << i;
+      sender.stop();
+      // Each slow request runs out of time: 408, and the connection closes.
+      int timedOut = 0;
+      for (int fd : attackers.fds()) {
+        HttpReader reader(fd);
+        HttpMessage reply;
+        if (reader.read(reply, true, kPatienceMs) && reply.status() == 408) ++timedOut;
+      }
+      EXPECT_EQ(timedOut, 64);
     }
     EXPECT_EQ(server.serveNormalClient(), "") << "after";
   }
@@ -87,6 +99,12 @@ TEST(HostileConnectionTest, HundredsOfIdleConnectionsDoNotStarveOtherClients) {
     Connections idle(server.port(), 400);
     ASSERT_EQ(idle.fds().size(), 400u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(server.serveNormalClient(), "") << "during, " << i;
+    // The server closes them once they were idle for its keep-alive time.
+    int closed = 0;
+    for (int fd : idle.fds()) {
+      if (waitReadable(fd, kPatienceMs) && peerClosed(fd)) ++closed;
+    }
+    EXPECT_EQ(closed, 400);
   }
   EXPECT_EQ(server.serveNormalClient(), "") << "after";
   EXPECT_LT(residentKiB() - residentBefore, kResidentGrowthBoundKiB);

@@ -6,6 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include <iomanip>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,10 @@ class HostileRequestTest : public ::testing::Test {
         {"a Content-Length above the cap (body not sent)",
          requestBytes("POST", "/cimom", announcedTooLarge, ""), 413, "", 0},
         {"a chunked body above the cap", post(chunked, chunkedTooLarge), 413, "", 0},
+        {"a gzip-compressed body",
+         post(cimWith("EnumerateInstanceNames", "Content-Encoding", "gzip"),
+              std::string("\x1f\x8b\x08\x00", 4) + std::string(64, 'z')),
+         415, "", 0},
         {"invalid UTF-8 in a value", post(cim("CreateInstance"), createBody("bad \xC3\x28 \xFF")),
          400, "request-not-well-formed", 0},
         {"nested entity declarations", post(enumerate, withDoctype(names, kBillionLaughs)), 400,
@@ -201,6 +207,15 @@ class HostileRequestTest : public ::testing::Test {
   HostileServer server;
 };
 
+// "413", "400 request-not-valid", "200 CIM error 7": what the table shows.
+std::string answerOf(const HttpMessage& reply) {
+  std::string answer = std::to_string(reply.status());
+  if (!reply.header("CIMError").empty()) answer += " CIMError: " + reply.header("CIMError");
+  const int code = reply.status() == 200 ? errorCodeOf(reply.content()) : -1;
+  if (code >= 0) answer += " CIM-XML ERROR " + std::to_string(code);
+  return answer;
+}
+
 TEST_F(HostileRequestTest, EachGetsItsErrorAndTheServerGoesOnServing) {
   ASSERT_EQ(server.serveNormalClient(), "");
   const long residentBefore = residentKiB();
@@ -208,6 +223,7 @@ TEST_F(HostileRequestTest, EachGetsItsErrorAndTheServerGoesOnServing) {
     SCOPED_TRACE(c.what);
     HttpMessage reply;
     ASSERT_TRUE(exchange(server.port(), c.request, reply)) << "no answer";
+    std::cout << std::left << std::setw(50) << c.what << answerOf(reply) << "\n";
     EXPECT_EQ(reply.status(), c.status) << reply.head;
     EXPECT_EQ(reply.header("CIMError"), c.cimError) << reply.head;
     if (c.status == 200) {
@@ -222,7 +238,9 @@ TEST_F(HostileRequestTest, EachGetsItsErrorAndTheServerGoesOnServing) {
     EXPECT_EQ(reply.content().find("root:"), std::string::npos) << "a file leaked";
     EXPECT_EQ(server.serveNormalClient(), "");
   }
-  EXPECT_LT(residentKiB() - residentBefore, kResidentGrowthBoundKiB);
+  const long residentAfter = residentKiB();
+  std::cout << "VmRSS " << residentBefore << " KiB before, " << residentAfter << " KiB after\n";
+  EXPECT_LT(residentAfter - residentBefore, kResidentGrowthBoundKiB);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ HostileServer::HostileServer() {
       "memory:?mof=" + std::string(VELA_SOURCE_DIR) + "/tests/reliability/fixtures/records.mof";
   options.credentialsFile = credentials;
   options.maxRequestBytes = kRequestCap;
+  options.keepAliveSeconds = kIdleSeconds;
+  options.requestSeconds = kRequestSeconds;
   options.log = [this](const std::string& line) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_log.push_back(line);

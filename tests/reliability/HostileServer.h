@@ -2,9 +2,9 @@
 #define VELA_TESTS_RELIABILITY_HOSTILESERVER_H
 
 // The target of the hostile-client suites: a CimServer in process on
-// loopback, with Basic authentication, a 1 MiB request cap and the records
-// class in root/cimv2, plus a well-behaved client whose requests must keep
-// succeeding whatever the others do.
+// loopback, with Basic authentication, a 1 MiB request cap, short request
+// and keep-alive times, and the records class in root/cimv2, plus a well-behaved client whose
+// requests must keep succeeding whatever the others do.
 
 #include <memory>
 #include <mutex>
@@ -19,6 +19,10 @@ namespace reliability_test {
 constexpr const char kAdmin[] = "admin";
 constexpr const char kAdminPassword[] = "Kq7-vela-Secret!";
 constexpr std::size_t kRequestCap = 1u << 20;
+// The server's keep-alive and request times, short so that the suites see
+// them run out.
+constexpr int kIdleSeconds = 2;
+constexpr int kRequestSeconds = 2;
 
 // The resident set of this process, in KiB (VmRSS of /proc/self/status).
 long residentKiB();
