@@ -159,8 +159,13 @@ bool CimServer::Impl::authenticated(const httplib::Request& request,
   if (authorization && m_credentials->accepts(*authorization, user)) return true;
   response.status = 401;
   response.set_header("WWW-Authenticate", kRealm);
-  log(user.empty() ? "401: no credentials given" : "401: credentials of user \"" + user +
-                                                       "\" refused");
+  if (user.empty()) {
+    log("401: no credentials given");
+  } else if (m_credentials->lists(user)) {
+    log("401: credentials of user \"" + user + "\" refused");
+  } else {
+    log("401: credentials of a user not listed refused");
+  }
   return false;
 }
 

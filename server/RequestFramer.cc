@@ -144,7 +144,9 @@ Framing RequestFramer::examineRequestLine(const std::string& buffer, std::size_t
                ? refused(505, "HTTP version " + version.substr(5) + " is not served")
                : refused(400, "the request line is not METHOD TARGET VERSION");
   }
-  if (!isServedMethod(method)) return refused(501, "method " + method + " is not served");
+  if (!isServedMethod(method)) {
+    return refused(501, "method " + method.substr(0, 20) + " is not served");
+  }
   return Framing();
 }
 
@@ -174,16 +176,16 @@ Framing RequestFramer::examineHead(const std::string& buffer, std::size_t headEn
       m_contentLength = length;
     } else if (name == "transfer-encoding") {
       if (lower(value) != "chunked") {
-        return refused(501, "Transfer-Encoding \"" + value.substr(0, 40) + "\" is not served");
+        return refused(501, "a Transfer-Encoding other than chunked");
       }
       m_chunked = true;
     } else if (name == "content-encoding") {
       if (!value.empty() && lower(value) != "identity") {
-        return refused(415, "Content-Encoding \"" + value.substr(0, 40) + "\" is not accepted");
+        return refused(415, "a compressed body (Content-Encoding)");
       }
     } else if (name == "expect") {
       if (lower(value) != "100-continue") {
-        return refused(417, "Expect \"" + value.substr(0, 40) + "\" is not met");
+        return refused(417, "an Expect other than 100-continue");
       }
       m_expectsContinue = true;
       m_expectBegin = begin;

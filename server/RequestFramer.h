@@ -27,7 +27,8 @@ struct Framing {
   std::size_t requestBytes = 0;
   // The head is complete and asks for "100 Continue" before its body.
   bool expectsContinue = false;
-  // kRefused: the status to answer with, and why (for the log).
+  // kRefused: the status to answer with, and why (for the log; it quotes
+  // no header value, since any header may carry a secret).
   int status = 0;
   std::string reason;
 };
