@@ -20,7 +20,6 @@
 namespace reliability_test {
 namespace {
 
-constexpr long kResidentGrowthBoundKiB = 64 * 1024;
 // Far more than the server's request and keep-alive times (HostileServer).
 constexpr int kPatienceMs = 15000;
 

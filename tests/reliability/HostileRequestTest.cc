@@ -19,9 +19,6 @@
 namespace reliability_test {
 namespace {
 
-// Headroom for the whole table: the cases send a few MiB in all, and no
-// answer should keep any of it.
-constexpr long kResidentGrowthBoundKiB = 64 * 1024;
 
 std::string enumerateNamesBody(const std::string& ns = "root/cimv2") {
   cim::xml::OperationRequest request;

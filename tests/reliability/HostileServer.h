@@ -27,6 +27,24 @@ constexpr int kRequestSeconds = 2;
 // The resident set of this process, in KiB (VmRSS of /proc/self/status).
 long residentKiB();
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELA_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELA_TEST_UNDER_ASAN 1
+#endif
+
+// How much VmRSS may grow over a hostile suite: generous, since allocators
+// keep freed memory, and more so under AddressSanitizer, whose quarantine
+// holds up to 256 MiB of it.
+#ifdef VELA_TEST_UNDER_ASAN
+constexpr long kResidentGrowthBoundKiB = (64 + 256) * 1024;
+#else
+constexpr long kResidentGrowthBoundKiB = 64 * 1024;
+#endif
+
 class HostileServer {
  public:
   HostileServer();
