@@ -1,7 +1,8 @@
 // Attacks that work through connections rather than single requests: a slow
 // sender holding connections open, hundreds of idle connections, a stream of
 // wrong passwords. While each goes on, and after it, a well-behaved client
-// is served, and the server's memory stays bounded.
+// is served, and the server's memory stays bounded. VELA_LONG=1 uses 500
+// slow senders and 1000 idle connections instead of 64 and 400.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,9 @@ namespace {
 
 // Far more than the server's request and keep-alive times (HostileServer).
 constexpr int kPatienceMs = 15000;
+
+// VELA_LONG=1 runs the attacks with many more connections.
+bool longRun() { return std::getenv("VELA_LONG") != nullptr; }
 
 // Connections opened to `port`, closed at destruction.
 class Connections {
@@ -72,8 +77,9 @@ TEST(HostileConnectionTest, SlowSendersDoNotStarveOtherClients) {
                              "\r\n<?xml "}) {
     SCOPED_TRACE(prefix);
     {
-      Connections attackers(server.port(), 64);
-      ASSERT_EQ(attackers.fds().size(), 64u);
+      const std::size_t count = longRun() ? 500 : 64;
+      Connections attackers(server.port(), static_cast<int>(count));
+      ASSERT_EQ(attackers.fds().size(), count);
       SlowSender sender(attackers, prefix, 200);
       for (int i = 0; i < 3; ++i) EXPECT_EQ(server.serveNormalClient(), "") << "during, " << i;
       sender.stop();
@@ -84,7 +90,7 @@ TEST(HostileConnectionTest, SlowSendersDoNotStarveOtherClients) {
         HttpMessage reply;
         if (reader.read(reply, true, kPatienceMs) && reply.status() == 408) ++timedOut;
       }
-      EXPECT_EQ(timedOut, 64);
+      EXPECT_EQ(timedOut, static_cast<int>(count));
     }
     EXPECT_EQ(server.serveNormalClient(), "") << "after";
   }
@@ -95,15 +101,16 @@ TEST(HostileConnectionTest, HundredsOfIdleConnectionsDoNotStarveOtherClients) {
   HostileServer server;
   const long residentBefore = residentKiB();
   {
-    Connections idle(server.port(), 400);
-    ASSERT_EQ(idle.fds().size(), 400u);
+    const std::size_t count = longRun() ? 1000 : 400;
+    Connections idle(server.port(), static_cast<int>(count));
+    ASSERT_EQ(idle.fds().size(), count);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(server.serveNormalClient(), "") << "during, " << i;
     // The server closes them once they were idle for its keep-alive time.
     int closed = 0;
     for (int fd : idle.fds()) {
       if (waitReadable(fd, kPatienceMs) && peerClosed(fd)) ++closed;
     }
-    EXPECT_EQ(closed, 400);
+    EXPECT_EQ(closed, static_cast<int>(count));
   }
   EXPECT_EQ(server.serveNormalClient(), "") << "after";
   EXPECT_LT(residentKiB() - residentBefore, kResidentGrowthBoundKiB);
