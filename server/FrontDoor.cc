@@ -26,6 +26,8 @@ namespace {
 // so that an answer sent before the client finished its request is not lost
 // to a reset.
 constexpr std::chrono::seconds kLinger(2);
+// How long accepting pauses when the process has no descriptor left.
+constexpr std::chrono::milliseconds kAcceptPause(100);
 
 const char* statusText(int status) {
   switch (status) {
@@ -181,10 +183,11 @@ void FrontDoor::pollLoop() {
 
     polled.clear();
     polled.push_back({m_wake[0], POLLIN, 0});
-    const bool accepting = m_listen >= 0;
+    const bool accepting = m_listen >= 0 && Clock::now() >= m_acceptPausedUntil;
     if (accepting) polled.push_back({m_listen, POLLIN, 0});
     const std::size_t first = polled.size();
-    Clock::time_point next = Clock::time_point::max();
+    Clock::time_point next =
+        m_listen >= 0 && !accepting ? m_acceptPausedUntil : Clock::time_point::max();
     for (const Owned& c : m_connections) {
       const short events = c->waitsFor == Channel::Io::kWantWrite ? POLLOUT : POLLIN;
       polled.push_back({c->channel.fd(), events, 0});
@@ -239,7 +242,12 @@ void FrontDoor::acceptAll() {
                              SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // EAGAIN, or out of descriptors: the rest wait in the backlog
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // The listening socket stays readable: polling it now would spin.
+        m_acceptPausedUntil = Clock::now() + kAcceptPause;
+        log("connections wait: the process is out of file descriptors or memory");
+      }
+      return;  // EAGAIN, or paused: the rest wait in the backlog
     }
     std::size_t open;
     {

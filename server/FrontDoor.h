@@ -92,7 +92,8 @@ class FrontDoor {
   int m_wake[2] = {-1, -1};
   std::thread m_poller;
   std::vector<std::thread> m_servers;
-  std::vector<Owned> m_connections;  // the poller's own
+  std::vector<Owned> m_connections;       // the poller's own
+  Clock::time_point m_acceptPausedUntil;  // the poller's own
 
   std::mutex m_mutex;
   std::condition_variable m_work;

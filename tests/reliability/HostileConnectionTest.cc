@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "HostileServer.h"
 #include "LoopbackSocket.h"
 #include "RawHttp.h"
@@ -134,6 +135,57 @@ TEST(HostileConnectionTest, WrongPasswordsManyTimesAreEachRefusedAndTheRightOneS
   }
   EXPECT_EQ(server.serveNormalClient(), "");
   EXPECT_LT(residentKiB() - residentBefore, kResidentGrowthBoundKiB);
+}
+
+}  // namespace
+}  // namespace reliability_test
+
+namespace reliability_test {
+namespace {
+
+TEST(HostileConnectionTest, AServerOutOfDescriptorsServesAgainOnceTheyAreFreed) {
+  const char kPrlimit[] = "/usr/bin/prlimit";
+  if (::access(kPrlimit, X_OK) != 0) GTEST_SKIP() << kPrlimit << " is missing";
+  ScratchDirectory scratch;
+  // 64 descriptors: the server runs out long before the clients do.
+  ChildProcess server(
+      kPrlimit,
+      {"--nofile=64:64", VELA_CIMSERVER_PATH, "--repository",
+       "memory:?mof=" + std::string(VELA_SOURCE_DIR) + "/tests/reliability/fixtures/records.mof",
+       "--port", "0"},
+      scratch.file("log"));
+  const int port = server.waitForListeningPort();
+  ASSERT_GT(port, 0) << readFile(scratch.file("log"));
+  const std::string names = requestBytes("POST", "/cimom",
+                                         {{"CIMOperation", "MethodCall"},
+                                          {"CIMMethod", "EnumerateInstanceNames"},
+                                          {"CIMObject", "root%2Fcimv2"}},
+                                         "<?xml version=\"1.0\"?><CIM CIMVERSION=\"2.0\" "
+                                         "DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" "
+                                         "PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><IMETHODCALL "
+                                         "NAME=\"EnumerateInstanceNames\"><LOCALNAMESPACEPATH>"
+                                         "<NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"cimv2\"/>"
+                                         "</LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"ClassName\">"
+                                         "<CLASSNAME NAME=\"Vela_Record\"/></IPARAMVALUE>"
+                                         "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>");
+  {
+    Connections held(port, 100);
+    ASSERT_EQ(held.fds().size(), 100u);
+    bool exhausted = false;
+    for (int i = 0; i < 500 && !exhausted; ++i) {
+      exhausted =
+          readFile(scratch.file("log")).find("out of file descriptors") != std::string::npos;
+      if (!exhausted) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(exhausted) << "the server never ran out of descriptors";
+  }
+  HttpMessage reply;
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    served = exchange(port, names, reply, kPatienceMs) && reply.status() == 200;
+    if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(served) << reply.head;
 }
 
 }  // namespace
