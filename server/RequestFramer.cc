@@ -205,9 +205,13 @@ Framing RequestFramer::examineHead(const std::string& buffer, std::size_t headEn
 Framing RequestFramer::examineChunks(const std::string& buffer) {
   for (;;) {
     const std::size_t lineEnd = buffer.find("\r\n", m_chunkAt);
+    // The cap counts the line's CR, as it counts the bytes of a line still
+    // arriving: a line is refused however the reads cut it.
+    const std::size_t cap = m_lastChunk ? m_limits.maxHeaderLineBytes : kMaxChunkLineBytes;
+    const std::size_t lineBytes = lineEnd == std::string::npos ? buffer.size() - m_chunkAt
+                                                               : lineEnd + 1 - m_chunkAt;
+    if (lineBytes > cap) return refused(400, "a chunk line too long");
     if (lineEnd == std::string::npos) {
-      const std::size_t cap = m_lastChunk ? m_limits.maxHeaderLineBytes : kMaxChunkLineBytes;
-      if (buffer.size() - m_chunkAt > cap) return refused(400, "a chunk line too long");
       Framing waiting;
       waiting.expectsContinue = m_expectsContinue;
       return waiting;
