@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <string>
 
 #include <pugixml.hpp>
@@ -21,6 +23,17 @@ using namespace vela_bench;
 namespace xml = cim::xml;
 
 constexpr int kInstances = 10000;
+
+// Both sides build and free tens of megabytes per iteration. With glibc's
+// default, adaptive thresholds, whether that memory goes back to the kernel
+// (and is faulted in again: 20 ms per iteration here) depends on the order
+// of earlier allocations, not on the code measured. Keeping the heap makes
+// the figures repeatable.
+const bool kHeapKept = [] {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  return true;
+}();
 
 // The response a server sends for EnumerateInstances of the condition class
 // holding kInstances conditions: each instance with its path, as stored.

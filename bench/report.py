@@ -10,12 +10,13 @@ UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
 def load(paths):
-    """run name -> the run to report: the median of the repetitions when
-    there are several, else the one run."""
-    runs, medians = {}, {}
+    """(run name -> the run to report: the median of the repetitions when
+    there are several, else the one run; the machine's CPU count)."""
+    runs, medians, cpus = {}, {}, None
     for path in paths:
         with open(path) as f:
             data = json.load(f)
+        cpus = data.get("context", {}).get("num_cpus", cpus)
         for b in data.get("benchmarks", []):
             if b.get("error_occurred"):
                 runs[b["run_name"]] = dict(b, error=b.get("error_message", "error"))
@@ -25,12 +26,13 @@ def load(paths):
             else:
                 runs.setdefault(b["run_name"], b)
     runs.update(medians)
-    return runs
+    return runs, cpus
 
 
 class Table:
-    def __init__(self, runs):
+    def __init__(self, runs, cpus):
         self.runs = runs
+        self.cpus = cpus
         self.rows = []
 
     def find(self, prefix):
@@ -212,27 +214,33 @@ def store(t):
 
 
 def server_load(t):
+    """Throughput must grow with the clients up to the core count (beyond it
+    clients and server share the cores), with no failed operation."""
     area = "7 server under load"
     previous = None
-    for clients in (1, 8, 32):
+    counts = sorted({int(n.split("clients:")[1].split("/")[0])
+                     for n in t.runs if n.startswith("BM_ServerUnderLoad/clients:")})
+    for clients in counts:
         name = t.find(f"BM_ServerUnderLoad/clients:{clients}")
-        if name is None:
-            continue
         if "error" in t.runs[name]:
             t.missing(area, name)
             continue
         throughput = t.counter(name, "ops_per_second")
         errors = t.counter(name, "errors")
+        growth = throughput / previous if previous else None
+        must_grow = previous is not None and (t.cpus is None or clients <= t.cpus)
+        met = errors == 0 and (not must_grow or growth > 1.0)
         t.row(area, f"{clients} keep-alive clients (get, enumerate, modify)",
               rate(throughput, " op/s"),
               f"median {t.counter(name, 'p50_us'):.0f} us, p99 {t.counter(name, 'p99_us'):.0f} us",
-              f"{throughput / previous:.2f}x of previous" if previous else "",
-              "0 errors, grows with clients", yes(errors == 0) + f" ({errors:.0f} errors)")
+              f"{growth:.2f}x of previous" if growth else "",
+              "0 errors; grows up to the cores" if must_grow else "0 errors",
+              yes(met) + f" ({errors:.0f} errors)")
         previous = throughput
 
 
 def main(paths):
-    t = Table(load(paths))
+    t = Table(*load(paths))
     floor = client_overhead(t)
     decode(t)
     encode(t)

@@ -1,4 +1,5 @@
-// The server under load: 1, 8 and 32 concurrent clients, each on its own
+// The server under load: 1, 8, as many as the machine has cores, and 32
+// concurrent clients, each on its own
 // kept-alive HTTP connection, mixing getInstance (8 in 10),
 // enumInstanceNamesE (1 in 10) and modifyInstance (1 in 10) on a namespace
 // of 10 rules. Reports throughput, median and 99th-percentile latency and
@@ -109,11 +110,22 @@ void BM_ServerUnderLoad(benchmark::State& state) {
     state.counters["errors"] = static_cast<double>(errors);
   }
 }
+// 1, 8, the core count and kMaxClients, in order, each once; only 1 in quick
+// mode.
+void clientCounts(benchmark::internal::Benchmark* b) {
+  std::vector<std::int64_t> counts = {1, 8, static_cast<std::int64_t>(std::thread::hardware_concurrency()),
+                                      kMaxClients};
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  counts.erase(std::remove_if(counts.begin(), counts.end(),
+                              [](std::int64_t n) { return n < 1 || n > kMaxClients; }),
+               counts.end());
+  applySizes(b, counts);
+}
+
 BENCHMARK(BM_ServerUnderLoad)
     ->ArgName("clients")
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(kMaxClients)
+    ->Apply(clientCounts)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

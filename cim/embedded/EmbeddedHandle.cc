@@ -1,5 +1,7 @@
 #include "vela/cim/EmbeddedHandle.h"
 
+#include <utility>
+
 #include "ClassCatalog.h"
 #include "InstanceRules.h"
 #include "KeyText.h"
@@ -32,14 +34,26 @@ CIMObjectPath inNamespace(CIMObjectPath path, const String& ns) {
   return path;
 }
 
+[[noreturn]] void undeclared(const String& ns, const CIMName& className) {
+  throw CIMException(CIM_ERR_INVALID_CLASS, String("Class ") + className.toString() +
+                                                " is not declared in namespace " + ns);
+}
+
+// For operations that check instances against the class: its merged view.
 ClassView requireClass(const embedded::Repository& repository, const String& ns,
                        const CIMName& className) {
   ClassView view;
-  if (!repository.catalog().view(namespaceKey(ns), className, view)) {
-    throw CIMException(CIM_ERR_INVALID_CLASS, String("Class ") + className.toString() +
-                                                  " is not declared in namespace " + ns);
-  }
+  if (!repository.catalog().view(namespaceKey(ns), className, view)) undeclared(ns, className);
   return view;
+}
+
+// For operations that only address instances: the class key, without
+// copying the declaration into a view (that copy took most of a read).
+String requireClassKey(const embedded::Repository& repository, const String& ns,
+                       const CIMName& className) {
+  const CIMClass* cls = repository.catalog().find(namespaceKey(ns), className);
+  if (!cls) undeclared(ns, className);
+  return classKey(cls->getName());
 }
 
 void requireAddressable(const CIMObjectPath& path, const char* operation) {
@@ -179,15 +193,16 @@ CIMInstance EmbeddedHandle::getInstance(const String& ns, const CIMObjectPath& p
   std::lock_guard<std::mutex> lock(m_mutex);
   RepositoryTransaction tx(*m_repository, RepositoryTransaction::READ);
   const String where = namespaceOf(ns, path);
-  const ClassView cls = requireClass(*m_repository, where, path.getClassCIMName());
+  const String clsKey = requireClassKey(*m_repository, where, path.getClassCIMName());
   StoredInstance stored;
-  if (!m_repository->find(namespaceKey(where), classKey(cls.name()),
-                          keyText(path, namespaceKey(where)), stored)) {
+  if (!m_repository->find(namespaceKey(where), clsKey, keyText(path, namespaceKey(where)),
+                          stored)) {
     notFound(path, where);
   }
   tx.commit();
-  CIMInstance result = embedded::selectProperties(stored.instance, propertyList);
-  result.setPath(inNamespace(stored.path, where));
+  CIMInstance result = propertyList ? embedded::selectProperties(stored.instance, propertyList)
+                                    : std::move(stored.instance);
+  result.setPath(inNamespace(std::move(stored.path), where));
   return result;
 }
 
@@ -223,29 +238,29 @@ void EmbeddedHandle::deleteInstance(const String& ns, const CIMObjectPath& path)
   RepositoryTransaction tx(*m_repository, RepositoryTransaction::WRITE);
   const String where = namespaceOf(ns, path);
   const String nsKey = namespaceKey(where);
-  const ClassView cls = requireClass(*m_repository, where, path.getClassCIMName());
+  const String clsKey = requireClassKey(*m_repository, where, path.getClassCIMName());
   const std::string key = keyText(path, nsKey);
   StoredInstance stored;
-  if (!m_repository->find(nsKey, classKey(cls.name()), key, stored)) notFound(path, where);
-  m_repository->erase(nsKey, classKey(cls.name()), key);
+  if (!m_repository->find(nsKey, clsKey, key, stored)) notFound(path, where);
+  m_repository->erase(nsKey, clsKey, key);
   tx.commit();
 }
 
 void EmbeddedHandle::enumInstanceNames(const String& ns, const CIMName& className,
                                        CIMObjectPathResultHandlerIFC& result) {
-  std::vector<StoredInstance> found;
+  std::vector<CIMObjectPath> found;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     RepositoryTransaction tx(*m_repository, RepositoryTransaction::READ);
-    requireClass(*m_repository, ns, className);
+    requireClassKey(*m_repository, ns, className);
     std::vector<String> classKeys;
     for (const String& name : m_repository->catalog().withSubclasses(namespaceKey(ns), className)) {
       classKeys.push_back(classKey(name));
     }
-    found = m_repository->list(namespaceKey(ns), classKeys);
+    found = m_repository->listPaths(namespaceKey(ns), classKeys);
     tx.commit();
   }
-  for (const StoredInstance& s : found) result.handle(inNamespace(s.path, ns));
+  for (CIMObjectPath& path : found) result.handle(path.setNameSpace(ns));
 }
 
 void EmbeddedHandle::enumInstances(const String& ns, const CIMName& className,
@@ -256,7 +271,7 @@ void EmbeddedHandle::enumInstances(const String& ns, const CIMName& className,
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     RepositoryTransaction tx(*m_repository, RepositoryTransaction::READ);
-    const ClassView cls = requireClass(*m_repository, ns, className);
+    const String clsKey = requireClassKey(*m_repository, ns, className);
     std::vector<String> classKeys;
     if (deep == E_DEEP) {
       for (const String& name :
@@ -264,7 +279,7 @@ void EmbeddedHandle::enumInstances(const String& ns, const CIMName& className,
         classKeys.push_back(classKey(name));
       }
     } else {
-      classKeys.push_back(classKey(cls.name()));
+      classKeys.push_back(clsKey);
     }
     found = m_repository->list(namespaceKey(ns), classKeys);
     tx.commit();

@@ -44,8 +44,8 @@ void MemoryRepository::erase(const String& nsKey, const String& classKey, const 
   instancesOf(nsKey, classKey)->erase(key);
 }
 
-std::vector<StoredInstance> MemoryRepository::list(const String& nsKey,
-                                                   const std::vector<String>& classKeys) {
+std::vector<const MemoryRepository::Row*> MemoryRepository::rowsInOrder(
+    const String& nsKey, const std::vector<String>& classKeys) {
   std::vector<const Row*> rows;
   for (const String& classKey : classKeys) {
     if (const ClassInstances* of = instancesOf(nsKey, classKey)) {
@@ -54,9 +54,24 @@ std::vector<StoredInstance> MemoryRepository::list(const String& nsKey,
   }
   std::sort(rows.begin(), rows.end(),
             [](const Row* a, const Row* b) { return a->order < b->order; });
+  return rows;
+}
+
+std::vector<StoredInstance> MemoryRepository::list(const String& nsKey,
+                                                   const std::vector<String>& classKeys) {
+  const std::vector<const Row*> rows = rowsInOrder(nsKey, classKeys);
   std::vector<StoredInstance> result;
   result.reserve(rows.size());
   for (const Row* row : rows) result.push_back(row->stored);
+  return result;
+}
+
+std::vector<CIMObjectPath> MemoryRepository::listPaths(const String& nsKey,
+                                                       const std::vector<String>& classKeys) {
+  const std::vector<const Row*> rows = rowsInOrder(nsKey, classKeys);
+  std::vector<CIMObjectPath> result;
+  result.reserve(rows.size());
+  for (const Row* row : rows) result.push_back(row->stored.path);
   return result;
 }
 

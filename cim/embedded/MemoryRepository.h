@@ -36,6 +36,8 @@ class MemoryRepository : public Repository {
   void erase(const String& nsKey, const String& classKey, const std::string& key) override;
   std::vector<StoredInstance> list(const String& nsKey,
                                    const std::vector<String>& classKeys) override;
+  std::vector<CIMObjectPath> listPaths(const String& nsKey,
+                                       const std::vector<String>& classKeys) override;
 
  private:
   struct Row {
@@ -45,6 +47,8 @@ class MemoryRepository : public Repository {
   typedef std::map<std::string, Row> ClassInstances;  // by key text
 
   ClassInstances* instancesOf(const String& nsKey, const String& classKey);
+  // The rows of the classes `classKeys` in `nsKey`, in creation order.
+  std::vector<const Row*> rowsInOrder(const String& nsKey, const std::vector<String>& classKeys);
 
   ClassCatalog m_catalog;
   std::map<std::pair<String, String>, ClassInstances> m_instances;  // by (namespace, class)

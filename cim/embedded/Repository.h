@@ -67,6 +67,10 @@ class Repository {
   // The instances of the classes `classKeys` in `nsKey`, in creation order.
   virtual std::vector<StoredInstance> list(const String& nsKey,
                                            const std::vector<String>& classKeys) = 0;
+  // Their paths only, in the same order: what an enumeration of names needs,
+  // without reading or decoding a single instance.
+  virtual std::vector<CIMObjectPath> listPaths(const String& nsKey,
+                                               const std::vector<String>& classKeys) = 0;
 };
 
 // Runs one operation as a transaction: begun on construction, rolled back on

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "KeyText.h"
 #include "StoredEncoding.h"
@@ -80,12 +81,15 @@ struct SqliteRepository::Statements {
                        "DELETE FROM instances WHERE namespace = ?1 AND class = ?2 AND key = ?3"),
         classInstances(db,
                        "SELECT id, path, instance FROM instances"
-                       " WHERE namespace = ?1 AND class = ?2 ORDER BY id") {}
+                       " WHERE namespace = ?1 AND class = ?2 ORDER BY id"),
+        classPaths(db,
+                   "SELECT id, path FROM instances"
+                   " WHERE namespace = ?1 AND class = ?2 ORDER BY id") {}
 
   SqliteStatement beginRead, beginWrite, commit, rollback;
   SqliteStatement generation, bumpGeneration, allClasses, putClass;
   SqliteStatement anyInstance, findInstance, insertInstance, updateInstance, deleteInstance;
-  SqliteStatement classInstances;
+  SqliteStatement classInstances, classPaths;
 };
 
 SqliteRepository::SqliteRepository(const std::string& path) : m_db(path) {
@@ -113,6 +117,14 @@ void SqliteRepository::initialise() {
     } else {
       checkLayout(tables, notRepository);
     }
+    // Enumerations read a class's instances in creation order (by id). An
+    // index on (namespace, class) holds them in that order, so SQLite neither
+    // sorts them nor reads the table at random. The tables stay as they were:
+    // a file made before the index gets it here, and a build that predates it
+    // still reads the file and keeps the index up to date (SQLite maintains
+    // every index).
+    m_db.exec("CREATE INDEX IF NOT EXISTS instances_in_order ON instances (namespace, class)",
+              "cannot create the repository's creation-order index");
     m_db.exec("COMMIT", "cannot commit the repository's tables");
   } catch (...) {
     sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -268,6 +280,22 @@ std::vector<StoredInstance> SqliteRepository::list(const String& nsKey,
     result.push_back(
         StoredInstance{decodePath(std::get<1>(row)), decodeInstance(std::get<2>(row))});
   }
+  return result;
+}
+
+std::vector<CIMObjectPath> SqliteRepository::listPaths(const String& nsKey,
+                                                       const std::vector<String>& classKeys) {
+  std::vector<std::pair<std::int64_t, std::string>> rows;
+  for (const String& classKey : classKeys) {
+    auto run = m_statements->classPaths.run();
+    run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString());
+    while (run.step()) rows.emplace_back(run.integer(0), run.bytes(1));
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<CIMObjectPath> result;
+  result.reserve(rows.size());
+  for (const auto& row : rows) result.push_back(decodePath(row.second));
   return result;
 }
 

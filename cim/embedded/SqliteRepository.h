@@ -52,6 +52,8 @@ class SqliteRepository : public Repository {
   void erase(const String& nsKey, const String& classKey, const std::string& key) override;
   std::vector<StoredInstance> list(const String& nsKey,
                                    const std::vector<String>& classKeys) override;
+  std::vector<CIMObjectPath> listPaths(const String& nsKey,
+                                       const std::vector<String>& classKeys) override;
 
  private:
   struct Statements;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
@@ -148,8 +149,10 @@ void writeProperty(ByteWriter& w, const CIMProperty& p) {
 
 CIMProperty readProperty(ByteReader& r) {
   String name = readString(r);
-  CIMDataType type = readDataType(r);
-  return CIMProperty(name, readValue(r), type);
+  const CIMDataType type = readDataType(r);
+  CIMProperty property(CIMName(std::move(name)), readValue(r));
+  property.setDataType(type);
+  return property;
 }
 
 void writeProperties(ByteWriter& w, const CIMPropertyArray& properties) {
@@ -159,7 +162,9 @@ void writeProperties(ByteWriter& w, const CIMPropertyArray& properties) {
 
 CIMPropertyArray readProperties(ByteReader& r) {
   CIMPropertyArray properties;
-  for (std::size_t n = r.count(); n > 0; --n) properties.push_back(readProperty(r));
+  const std::size_t count = r.count();
+  properties.reserve(count);
+  for (std::size_t n = count; n > 0; --n) properties.push_back(readProperty(r));
   return properties;
 }
 

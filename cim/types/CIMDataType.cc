@@ -11,6 +11,19 @@ const char* const kTypeNames[CIMDataType::MAXDATATYPE] = {
     "sint32", "uint64",  "sint64", "string", "boolean",  "real32",
     "real64", "datetime", "char16", "reference", "object", "instance"};
 
+// True when `name` equals the lower-case `lower` with ASCII letters folded,
+// as String::equalsIgnoreCase compares. Decoders look up every property's
+// type, so this builds no String.
+bool equalsFolded(const std::string& name, const char* lower) {
+  std::size_t i = 0;
+  for (; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower[i] == '\0' || c != lower[i]) return false;
+  }
+  return lower[i] == '\0';
+}
+
 }  // namespace
 
 bool CIMDataType::isNumericType() const {
@@ -26,7 +39,7 @@ String CIMDataType::typeName(Type type) {
 
 CIMDataType::Type CIMDataType::fromName(const String& name) {
   for (int code = NULLTYPE; code < MAXDATATYPE; ++code) {
-    if (name.equalsIgnoreCase(kTypeNames[code])) return static_cast<Type>(code);
+    if (equalsFolded(name.toStdString(), kTypeNames[code])) return static_cast<Type>(code);
   }
   return NULLTYPE;
 }

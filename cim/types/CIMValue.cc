@@ -168,6 +168,13 @@ VELA_CIM_VALUE_SCALAR_REF(CIMInstance)
 
 CIMValue::CIMValue(const char* v) : CIMValue(String(v)) {}
 
+CIMValue::CIMValue(String&& v)
+    : CIMValue(Traits<String>::type, false, std::make_shared<const ValueData>(std::move(v))) {}
+
+CIMValue::CIMValue(CIMObjectPath&& v)
+    : CIMValue(Traits<CIMObjectPath>::type, false,
+               std::make_shared<const ValueData>(std::move(v))) {}
+
 VELA_CIM_VALUE_ARRAY(Bool)
 VELA_CIM_VALUE_ARRAY(UInt8)
 VELA_CIM_VALUE_ARRAY(Int8)

@@ -1,6 +1,7 @@
 #include "xml/instance_decoder.h"
 
 #include <string>
+#include <utility>
 
 #include "xml/document.h"
 #include "xml/limits.h"
@@ -53,11 +54,11 @@ pugi::xml_node valueElement(pugi::xml_node property, const char* expected,
 
 CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
   const PropertyHead head = readHead(p, ctx);
-  const CIMName name(head.name);
+  CIMName name(head.name);
   const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
   const Embedding embedding = embeddingOf(p, head, type, ctx);
   const pugi::xml_node value = valueElement(p, "VALUE", ctx);
-  if (value) return CIMProperty(name, decodeValue(value, type, embedding, ctx));
+  if (value) return CIMProperty(std::move(name), decodeValue(value, type, embedding, ctx));
   const bool embedded = embedding == Embedding::kInstance;
   return CIMProperty(name, CIMValue(CIMNULL),
                      CIMDataType(embedded ? CIMDataType::EMBEDDEDINSTANCE : type));
@@ -86,10 +87,10 @@ CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
 }
 
 CIMProperty decodePropertyReference(pugi::xml_node p, const DecodeContext& ctx) {
-  const CIMName name(ctx.requireAttribute(p, "NAME"));
+  CIMName name(ctx.requireAttribute(p, "NAME"));
   const pugi::xml_node ref = valueElement(p, "VALUE.REFERENCE", ctx);
   if (!ref) return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE));
-  return CIMProperty(name, CIMValue(decodeValueReference(ref, ctx)));
+  return CIMProperty(std::move(name), CIMValue(decodeValueReference(ref, ctx)));
 }
 
 std::size_t depthOf(pugi::xml_node node) {
@@ -120,7 +121,7 @@ CIMInstance decodeInstance(pugi::xml_node instance, const DecodeContext& ctx) {
     }
   });
   CIMInstance result{CIMName(className)};
-  result.setProperties(properties);
+  result.setProperties(std::move(properties));
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "types/ValueAccess.h"
 #include "xml/CIMXMLCodec.h"
 #include "xml/value_encoder.h"
 
@@ -42,17 +43,18 @@ void writePropertyElement(XmlWriter& w, const CIMProperty& property) {
 
   w.open(form.element);
   w.attribute("NAME", property.getName().toString().toStdString());
+  const CIMObjectPath* ref =
+      scalarReference && !value.isNull() ? &detail::ValueAccess::reference(value) : nullptr;
   if (scalarReference) {
-    if (!value.isNull()) {
-      const CIMObjectPath ref = value.toCIMObjectPath();
-      if (!ref.isNull()) w.attribute("REFERENCECLASS", ref.getClassName().toStdString());
+    if (ref && !ref->isNull()) {
+      w.attribute("REFERENCECLASS", ref->getClassCIMName().toString().toStdString());
     }
   } else {
     w.attribute("TYPE", form.typeName);
   }
   if (form.embeddedObject) w.attribute("EmbeddedObject", form.embeddedObject);
   w.endStartTag();
-  const bool nullReference = scalarReference && !value.isNull() && value.toCIMObjectPath().isNull();
+  const bool nullReference = ref && ref->isNull();
   if (!value.isNull() && !nullReference) writeValue(w, value);
   w.close(form.element);
 }
@@ -69,11 +71,10 @@ void writeProperty(XmlWriter& w, const CIMProperty& property) {
 }
 
 void writeInstance(XmlWriter& w, const CIMInstance& instance) {
-  if (instance.getClassName().empty()) {
-    throw CIMXMLEncodeException("an instance has no class name");
-  }
+  const String& className = instance.getClassCIMName().toString();
+  if (className.empty()) throw CIMXMLEncodeException("an instance has no class name");
   w.open("INSTANCE");
-  w.attribute("CLASSNAME", instance.getClassName().toStdString());
+  w.attribute("CLASSNAME", className.toStdString());
   w.endStartTag();
   try {
     for (const CIMProperty& p : instance.getProperties()) writeProperty(w, p);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "vela/cim/Exception.h"
 #include "xml/limits.h"
@@ -61,7 +62,7 @@ CIMProperty decodeKeyBinding(pugi::xml_node keyBinding, const DecodeContext& ctx
   } else {
     ctx.fail(inner, std::string("expected KEYVALUE or VALUE.REFERENCE, found ") + inner.name());
   }
-  return CIMProperty(CIMName(name), value);
+  return CIMProperty(CIMName(name), std::move(value));
 }
 
 // NAMESPACEPATH: HOST then LOCALNAMESPACEPATH.
@@ -116,6 +117,9 @@ CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContex
   ctx.checkDepth(instanceName);
   const char* className = ctx.requireAttribute(instanceName, "CLASSNAME");
   CIMPropertyArray keys;
+  std::size_t children = 0;
+  for (pugi::xml_node c = instanceName.first_child(); c; c = c.next_sibling()) ++children;
+  keys.reserve(children);
   ctx.forEachChildElement(instanceName, [&](pugi::xml_node c) {
     if (!named(c, "KEYBINDING")) {
       if (named(c, "KEYVALUE") || named(c, "VALUE.REFERENCE")) {
@@ -125,7 +129,7 @@ CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContex
     }
     keys.push_back(decodeKeyBinding(c, ctx));
   });
-  return CIMObjectPath(CIMName(className), keys);
+  return CIMObjectPath(CIMName(className), std::move(keys));
 }
 
 CIMObjectPath decodeReturnedInstanceName(pugi::xml_node instanceName, const DecodeContext& ctx) {
@@ -143,13 +147,13 @@ CIMObjectPath decodeValueReference(pugi::xml_node valueReference, const DecodeCo
     const auto parts = twoParts(form, "LOCALNAMESPACEPATH", ctx);
     CIMObjectPath path = decodeInstanceName(parts.second, ctx);
     path.setNameSpace(decodeLocalNamespacePath(parts.first, ctx));
-    return withClientNamespace(path, ctx);
+    return withClientNamespace(std::move(path), ctx);
   }
   if (named(form, "INSTANCEPATH")) {
     const auto parts = twoParts(form, "NAMESPACEPATH", ctx);
     CIMObjectPath path = decodeInstanceName(parts.second, ctx);
     decodeNamespacePath(parts.first, path, ctx);
-    return withClientNamespace(path, ctx);
+    return withClientNamespace(std::move(path), ctx);
   }
   if (named(form, "CLASSNAME") || named(form, "LOCALCLASSPATH") || named(form, "CLASSPATH")) {
     ctx.fail(form, "a reference to a class, which this client cannot represent");

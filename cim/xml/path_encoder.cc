@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "types/ValueAccess.h"
 #include "xml/CIMXMLCodec.h"
 #include "xml/value_encoder.h"
 
@@ -47,7 +48,7 @@ void writeKeyBinding(XmlWriter& w, const CIMObjectPath& path, const CIMProperty&
   w.attribute("NAME", key.getName().toString().toStdString());
   w.endStartTag();
   if (type == CIMDataType::REFERENCE) {
-    writeValueReference(w, value.toCIMObjectPath());
+    writeValueReference(w, detail::ValueAccess::reference(value));
   } else {
     const KeyValueForm form = keyValueForm(value);
     w.open("KEYVALUE");
@@ -88,12 +89,13 @@ void writeLocalNamespacePath(XmlWriter& w, const String& nameSpace) {
 
 void writeInstanceName(XmlWriter& w, const CIMObjectPath& path) {
   if (path.isNull()) throw CIMXMLEncodeException("an instance path is null");
-  if (path.getClassName().empty()) {
+  const String& className = path.getClassCIMName().toString();
+  if (className.empty()) {
     throw CIMXMLEncodeException("the instance path " + path.toString().toStdString() +
                                 " has no class name");
   }
   w.open("INSTANCENAME");
-  w.attribute("CLASSNAME", path.getClassName().toStdString());
+  w.attribute("CLASSNAME", className.toStdString());
   w.endStartTag();
   for (const CIMProperty& key : path.getKeys()) writeKeyBinding(w, path, key);
   w.close("INSTANCENAME");

@@ -5,6 +5,7 @@
 
 #include "vela/cim/CIMInstance.h"
 #include "vela/cim/CIMObjectPath.h"
+#include "types/ValueAccess.h"
 #include "xml/CIMXMLCodec.h"
 #include "xml/instance_encoder.h"
 #include "xml/number_text.h"
@@ -76,9 +77,15 @@ void writeOne(XmlWriter& w, const CIMObjectPath& v) { writeValueReference(w, v);
 template <class T>
 void writeElements(XmlWriter& w, const CIMValue& value) {
   if (!value.isArray()) {
-    T v;
-    value.get(v);
-    writeOne(w, v);
+    if constexpr (std::is_same_v<T, String>) {
+      writeOne(w, detail::ValueAccess::string(value));
+    } else if constexpr (std::is_same_v<T, CIMObjectPath>) {
+      writeOne(w, detail::ValueAccess::reference(value));
+    } else {
+      T v;
+      value.get(v);
+      writeOne(w, v);
+    }
     return;
   }
   Array<T> elements;
@@ -91,9 +98,13 @@ void writeElements(XmlWriter& w, const CIMValue& value) {
 
 template <class T>
 void writeScalar(XmlWriter& w, const CIMValue& value) {
-  T v;
-  value.get(v);
-  writeText(w, v);
+  if constexpr (std::is_same_v<T, String>) {
+    writeText(w, detail::ValueAccess::string(value));
+  } else {
+    T v;
+    value.get(v);
+    writeText(w, v);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #ifndef VELA_CIM_CIMINSTANCE_H
 #define VELA_CIM_CIMINSTANCE_H
 
+#include <utility>
+
 #include "vela/cim/CIMName.h"
 #include "vela/cim/CIMObjectPath.h"
 #include "vela/cim/CIMProperty.h"
@@ -16,6 +18,7 @@ class CIMInstance {
  public:
   CIMInstance();
   explicit CIMInstance(const CIMName& className);
+  explicit CIMInstance(CIMName&& className) : m_className(std::move(className)), m_path(CIMNULL) {}
 
   String getClassName() const { return m_className.toString(); }
   const CIMName& getClassCIMName() const { return m_className; }
@@ -24,6 +27,10 @@ class CIMInstance {
   // Properties in the order the instance holds them.
   const CIMPropertyArray& getProperties() const { return m_properties; }
   CIMInstance& setProperties(const CIMPropertyArray& properties);
+  CIMInstance& setProperties(CIMPropertyArray&& properties) {
+    m_properties = std::move(properties);
+    return *this;
+  }
   // Replaces the value of the property `name` (ignoring case, position and
   // spelling kept) or appends a new property at the end.
   CIMInstance& setProperty(const CIMName& name, const CIMValue& value);
@@ -40,6 +47,7 @@ class CIMInstance {
   // The path the instance came from, null for an instance built by the caller.
   const CIMObjectPath& getPath() const { return m_path; }
   CIMInstance& setPath(const CIMObjectPath& path) { m_path = path; return *this; }
+  CIMInstance& setPath(CIMObjectPath&& path) { m_path = std::move(path); return *this; }
 
   // Same class name (ignoring case) and the same properties in the same order.
   // The remembered path is not compared.

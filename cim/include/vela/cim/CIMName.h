@@ -1,6 +1,8 @@
 #ifndef VELA_CIM_CIMNAME_H
 #define VELA_CIM_CIMNAME_H
 
+#include <utility>
+
 #include "vela/cim/String.h"
 
 namespace cim {
@@ -12,6 +14,7 @@ class CIMName {
  public:
   CIMName() = default;
   CIMName(const String& name) : m_name(name) {}    // NOLINT: implicit by design
+  CIMName(String&& name) : m_name(std::move(name)) {}  // NOLINT: implicit by design
   CIMName(const char* name) : m_name(name) {}      // NOLINT: implicit by design
 
   const String& toString() const { return m_name; }

@@ -1,6 +1,8 @@
 #ifndef VELA_CIM_CIMOBJECTPATH_H
 #define VELA_CIM_CIMOBJECTPATH_H
 
+#include <utility>
+
 #include "vela/cim/CIMName.h"
 #include "vela/cim/CIMProperty.h"
 #include "vela/cim/CIMValue.h"
@@ -22,6 +24,9 @@ class CIMObjectPath {
   explicit CIMObjectPath(CIMNULL_t);
   explicit CIMObjectPath(const CIMName& className, const String& nameSpace = String());
   CIMObjectPath(const CIMName& className, const CIMPropertyArray& keys);
+  // The same, taking over `className` and `keys` (decoders build many).
+  CIMObjectPath(CIMName&& className, CIMPropertyArray&& keys)
+      : m_isNull(false), m_className(std::move(className)), m_keys(std::move(keys)) {}
 
   explicit operator bool() const { return !m_isNull; }
   bool isNull() const { return m_isNull; }

@@ -1,6 +1,8 @@
 #ifndef VELA_CIM_CIMPROPERTY_H
 #define VELA_CIM_CIMPROPERTY_H
 
+#include <utility>
+
 #include "vela/cim/Array.h"
 #include "vela/cim/CIMDataType.h"
 #include "vela/cim/CIMName.h"
@@ -14,6 +16,9 @@ class CIMProperty {
  public:
   CIMProperty() : m_value(CIMNULL) {}
   CIMProperty(const CIMName& name, const CIMValue& value);
+  // The same, taking over `name` and `value` (decoders build many).
+  CIMProperty(CIMName&& name, CIMValue&& value)
+      : m_name(std::move(name)), m_value(std::move(value)), m_type(m_value.getCIMDataType()) {}
   CIMProperty(const CIMName& name, const CIMValue& value, const CIMDataType& type);
 
   // The name with the spelling it was given.

@@ -14,7 +14,10 @@ namespace cim {
 
 class CIMObjectPath;
 class CIMInstance;
-namespace detail { struct ValueData; }
+namespace detail {
+struct ValueData;
+struct ValueAccess;
+}  // namespace detail
 
 // A CIM value of one type, scalar or array, or the NULL value. A cheap value
 // (the payload is shared and never changed).
@@ -48,9 +51,12 @@ class CIMValue {
   explicit CIMValue(Real64 v);
   explicit CIMValue(Char16 v);
   explicit CIMValue(const String& v);
+  // Take over `v` instead of copying it (decoders build many).
+  explicit CIMValue(String&& v);
   explicit CIMValue(const char* v);
   explicit CIMValue(const CIMDateTime& v);
   explicit CIMValue(const CIMObjectPath& v);
+  explicit CIMValue(CIMObjectPath&& v);
   explicit CIMValue(const CIMInstance& v);
 
   explicit CIMValue(const Array<Bool>& v);
@@ -160,6 +166,9 @@ class CIMValue {
   friend bool operator!=(const CIMValue& a, const CIMValue& b) { return !(a == b); }
 
  private:
+  // Reads the payload in place for the codec and the store (cim/types/ValueAccess.h).
+  friend struct detail::ValueAccess;
+
   CIMValue(CIMDataType::Type type, bool isArray, std::shared_ptr<const detail::ValueData> data);
 
   CIMDataType::Type m_type;
