@@ -4,7 +4,9 @@
 // each of their three forms and an embedded instance. Requests are whole
 // HTTP requests as a client sends them: CIM headers (the namespace
 // percent-encoded or not), Content-Length or chunked framing, Basic
-// credentials right or wrong, and two requests kept alive on one connection.
+// credentials right or wrong, Expect: 100-continue after empty lines, GetClass
+// and an extrinsic method call, and two requests kept alive on one
+// connection.
 //
 // Usage: fuzz_corpus_writer DIR
 // Writes DIR/response/*.xml and DIR/request/*.http (the directories must
@@ -147,6 +149,16 @@ const char kGetClassBody[] =
     "<IPARAMVALUE NAME=\"LocalOnly\"><VALUE>FALSE</VALUE></IPARAMVALUE>"
     "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>\n";
 
+// An extrinsic method call, which the server answers CIM_ERR_NOT_SUPPORTED.
+const char kMethodCallBody[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
+    "<MESSAGE ID=\"4\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><METHODCALL NAME=\"Reset\">"
+    "<LOCALINSTANCEPATH><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"fuzz\"/>"
+    "</LOCALNAMESPACEPATH><INSTANCENAME CLASSNAME=\"Ex_Base\"><KEYBINDING NAME=\"Name\">"
+    "<KEYVALUE VALUETYPE=\"string\">a</KEYVALUE></KEYBINDING></INSTANCENAME></LOCALINSTANCEPATH>"
+    "<PARAMVALUE NAME=\"Force\" PARAMTYPE=\"boolean\"><VALUE>TRUE</VALUE></PARAMVALUE>"
+    "</METHODCALL></SIMPLEREQ></MESSAGE></CIM>\n";
+
 void writeRequests(const std::string& dir) {
   using cim::xml::OperationRequest;
   auto request = [](Operation op) {
@@ -190,6 +202,9 @@ void writeRequests(const std::string& dir) {
                                                   Framing::kChunked, kNameSpace));
   write(dir + "/get-class.http",
         httpRequest("GetClass", kGetClassBody, Framing::kLength, kEncodedNameSpace));
+  write(dir + "/extrinsic-expect-continue.http",
+        "\r\n\r\n" + httpRequest("Reset", kMethodCallBody, Framing::kLength, kNameSpace,
+                                   "Expect: 100-continue\r\n"));
   OperationRequest getCreated = request(Operation::GetInstance);
   getCreated.path = rulePath();
   write(dir + "/create-then-get.http",

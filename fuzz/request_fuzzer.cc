@@ -1,17 +1,19 @@
-// Fuzzes the server's request parsing. The server offers no function of its
-// own that parses a raw HTTP request: cpp-httplib reads the request line,
-// headers and body, and CimServer passes the Authorization header to
-// Credentials::accepts and the CIM headers and body to checkRequest (which
-// calls the codec's decodeRequest). This harness does the same: each input is
-// the bytes a client sends on one connection, read by cpp-httplib's request
-// parser (Server::process_request, over an in-memory stream, up to eight
-// requests kept alive) into a POST /cimom handler that takes the headers as
-// CimServer does. A request checkRequest accepts runs, as CimServer runs it,
-// on a fresh memory: repository that declares the classes of the corpus.
+// Fuzzes the server's request parsing, as the server runs it on the bytes of
+// one connection: its RequestFramer finds where each request ends (fed the
+// bytes in reads of varying sizes, as they arrive from a socket), and each
+// complete request goes, with the Expect line taken out as the front door
+// does, to the server's RequestProcessor (cpp-httplib's request parser,
+// routing to POST /cimom). The handler takes the request as CimServer does:
+// Credentials::accepts and lists on the Authorization header, checkRequest
+// (and so decodeRequest) on the CIM headers and body, then the operation on a
+// fresh memory: repository that declares the classes of the corpus, GetClass
+// or the CIM_ERR_NOT_SUPPORTED reply. Up to eight requests are kept alive.
 //
-// checkRequest and runOperation never throw: an exception from them is a
-// finding. A decoded request must encode again (encodeRequest may refuse only
-// with CIMXMLEncodeException) and the encoding must decode again.
+// Besides the sanitizers, the harness holds the code to what it promises:
+// the framer gives the same outcome whether the bytes come in one read or in
+// many; checkRequest, runOperation and the handler never throw; a decoded
+// request encodes again (encodeRequest may refuse only with
+// CIMXMLEncodeException) and the encoding decodes again.
 
 #include <httplib.h>
 #include <unistd.h>
@@ -30,6 +32,9 @@
 #include "GetClass.h"
 #include "OperationRunner.h"
 #include "RequestCheck.h"
+#include "RequestFramer.h"
+#include "RequestProcessor.h"
+#include "UnservedMethod.h"
 #include "vela/cim/EmbeddedHandle.h"
 #include "vela/cim/MOFCompiler.h"
 #include "xml/CIMXMLCodec.h"
@@ -74,45 +79,6 @@ const vela::server::Credentials& credentials() {
   return loaded;
 }
 
-// The bytes of one connection: read once, writes discarded.
-class InputStream : public httplib::Stream {
- public:
-  InputStream(const std::uint8_t* data, std::size_t size)
-      : m_data(reinterpret_cast<const char*>(data)), m_size(size) {}
-  bool is_readable() const override { return true; }
-  bool is_writable() const override { return true; }
-  ssize_t read(char* ptr, std::size_t size) override {
-    const std::size_t n = std::min(size, m_size - m_offset);
-    std::memcpy(ptr, m_data + m_offset, n);
-    m_offset += n;
-    return static_cast<ssize_t>(n);
-  }
-  ssize_t write(const char*, std::size_t size) override { return static_cast<ssize_t>(size); }
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    ip = "127.0.0.1";
-    port = 49152;
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    ip = "127.0.0.1";
-    port = 5988;
-  }
-  socket_t socket() const override { return INVALID_SOCKET; }
-  bool exhausted() const { return m_offset == m_size; }
-
- private:
-  const char* m_data;
-  std::size_t m_size;
-  std::size_t m_offset = 0;
-};
-
-// cpp-httplib's server, reading requests from a stream instead of a socket.
-class StreamServer : public httplib::Server {
- public:
-  bool serveOne(httplib::Stream& stream, bool& closed) {
-    return process_request(stream, false, closed, nullptr);
-  }
-};
-
 std::optional<std::string> headerOf(const httplib::Request& request, const char* name) {
   if (!request.has_header(name)) return std::nullopt;
   return request.get_header_value(name);
@@ -132,12 +98,40 @@ void reencode(const cim::xml::OperationRequest& decoded) {
   }
 }
 
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void checkCredentials(const httplib::Request& request) {
+  const std::optional<std::string> authorization = headerOf(request, "Authorization");
+  std::string user;
+  if (authorization && credentials().accepts(*authorization, user)) return;
+  if (!user.empty()) credentials().lists(user);
+}
+
+void runInstanceOperation(const cim::xml::OperationRequest& call,
+                          cim::EmbeddedHandle& repository) {
+  reencode(call);
+  try {
+    cim::xml::encodeResponse(vela::server::runOperation(repository, call));
+  } catch (const cim::xml::CIMXMLEncodeException&) {
+    // A result CIM-XML cannot carry; CimServer answers CIM_ERR_FAILED.
+  }
+}
+
+void getClass(const vela::server::ClassRequest& call, cim::EmbeddedHandle& repository) {
+  const cim::CIMClassArray classes = repository.getClasses(call.nameSpace);
+  if (const cim::CIMClass* found = vela::server::findClass(classes, call.className)) {
+    vela::server::encodeClassResponse(call, *found, classes);
+  } else {
+    vela::server::encodeClassError(call, cim::CIM_ERR_NOT_FOUND, "not declared");
+  }
+}
+
+// What CimServer's POST /cimom handler does with a request.
 void serve(const httplib::Request& request, cim::EmbeddedHandle& repository) {
   try {
-    if (const std::optional<std::string> authorization = headerOf(request, "Authorization")) {
-      std::string user;
-      credentials().accepts(*authorization, user);
-    }
+    checkCredentials(request);
     vela::server::CimHeaders headers;
     headers.cimOperation = headerOf(request, "CIMOperation");
     headers.cimMethod = headerOf(request, "CIMMethod");
@@ -146,44 +140,73 @@ void serve(const httplib::Request& request, cim::EmbeddedHandle& repository) {
     const CheckedRequest checked = vela::server::checkRequest(headers, request.body,
                                                               cim::xml::DecodeLimits());
     if (const auto* call = std::get_if<cim::xml::OperationRequest>(&checked)) {
-      reencode(*call);
-      cim::xml::encodeResponse(vela::server::runOperation(repository, *call));
-    } else if (const auto* getClass = std::get_if<vela::server::ClassRequest>(&checked)) {
-      if (const cim::CIMClass* found = vela::server::findClass(schema(), getClass->className)) {
-        vela::server::encodeClassResponse(*getClass, *found, schema());
-      }
+      runInstanceOperation(*call, repository);
+    } else if (const auto* call = std::get_if<vela::server::ClassRequest>(&checked)) {
+      getClass(*call, repository);
+    } else if (const auto* call = std::get_if<vela::server::UnservedMethod>(&checked)) {
+      vela::server::encodeNotSupported(*call);
     }
-  } catch (const cim::xml::CIMXMLEncodeException&) {
-    // A result CIM-XML cannot carry; CimServer answers CIM_ERR_FAILED.
   } catch (...) {
-    // cpp-httplib would turn this into a 500 reply; the server's checks
-    // promise not to throw.
+    // CimServer would log it and answer 500; nothing here is meant to throw.
     std::abort();
   }
 }
 
+// The sizes of the reads that deliver a connection's bytes, in turn.
+const std::size_t kReadSizes[] = {1, 3, 17, 64, 509, 4096, 2, 1000};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // One server for every input (its routes do not change); one repository
+  // One processor for every input (its routes do not change); one repository
   // per input, so that no input depends on the ones before it.
   static cim::EmbeddedHandle* repository = nullptr;
-  static StreamServer* const server = [] {
-    StreamServer* s = new StreamServer;
-    s->set_payload_max_length(16u * 1024u * 1024u);
-    s->Post("/cimom", [](const httplib::Request& request, httplib::Response& response) {
+  static vela::server::RequestProcessor* const processor = [] {
+    auto* p = new vela::server::RequestProcessor;
+    p->set_payload_max_length(16u * 1024u * 1024u);
+    p->set_keep_alive_max_count(10000);
+    p->Post("/cimom", [](const httplib::Request& request, httplib::Response& response) {
       serve(request, *repository);
       response.status = 200;
     });
-    return s;
+    return p;
   }();
-  const std::shared_ptr<cim::EmbeddedHandle> fresh = cim::EmbeddedHandle::open("memory:", kNameSpace);
+  const std::shared_ptr<cim::EmbeddedHandle> fresh =
+      cim::EmbeddedHandle::open("memory:", kNameSpace);
   fresh->addClasses(kNameSpace, schema());
   repository = fresh.get();
-  InputStream stream(data, size);
-  bool closed = false;
-  for (int i = 0; i < 8 && !closed && !stream.exhausted(); ++i) {
-    if (!server->serveOne(stream, closed)) break;
+
+  const vela::server::FramingLimits limits;
+  std::string unsent(reinterpret_cast<const char*>(data), size);
+  std::size_t reads = 0;
+  for (int requests = 0; requests < 8; ++requests) {
+    // Empty lines before a request are ignored, as the front door does.
+    unsent.erase(0, std::min(unsent.find_first_not_of("\r\n"), unsent.size()));
+    if (unsent.empty()) break;
+    vela::server::RequestFramer framer(limits);
+    std::string received;
+    vela::server::Framing framing;
+    while (framing.kind == vela::server::Framing::kIncomplete && received.size() < unsent.size()) {
+      const std::size_t n = kReadSizes[reads++ % (sizeof kReadSizes / sizeof kReadSizes[0])];
+      received.append(unsent, received.size(), n);
+      framing = framer.examine(received);
+    }
+    // The same bytes in one read must be framed the same.
+    const vela::server::Framing whole = vela::server::RequestFramer(limits).examine(unsent);
+    require(whole.kind == framing.kind);
+    require(whole.kind != vela::server::Framing::kComplete ||
+            whole.requestBytes == framing.requestBytes);
+    require(whole.kind != vela::server::Framing::kRefused || whole.status == framing.status);
+    if (framing.kind != vela::server::Framing::kComplete) break;
+    require(framing.requestBytes <= received.size());
+    std::string request = unsent.substr(0, framing.requestBytes);
+    unsent.erase(0, framing.requestBytes);
+    if (framer.expectLineEnd() > framer.expectLineBegin()) {
+      request.erase(framer.expectLineBegin(), framer.expectLineEnd() - framer.expectLineBegin());
+    }
+    vela::server::BufferedExchange exchange(std::move(request), "127.0.0.1", 49152, "127.0.0.1",
+                                            5988);
+    if (!processor->serve(exchange, unsent.empty())) break;
   }
   repository = nullptr;
   return 0;

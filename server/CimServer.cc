@@ -4,13 +4,15 @@
 
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <variant>
 
 #include "Credentials.h"
+#include "FrontDoor.h"
 #include "GetClass.h"
 #include "OperationRunner.h"
 #include "RequestCheck.h"
+#include "RequestProcessor.h"
+#include "TlsContext.h"
 #include "vela/cim/Exception.h"
 #include "xml/CIMXMLCodec.h"
 
@@ -66,8 +68,9 @@ class CimServer::Impl {
   cim::EmbeddedHandle& m_repository;
   std::optional<Credentials> m_credentials;
   cim::xml::DecodeLimits m_limits;
-  std::unique_ptr<httplib::Server> m_http;
-  std::thread m_listener;
+  TlsContext m_tls;
+  std::unique_ptr<RequestProcessor> m_http;
+  std::unique_ptr<FrontDoor> m_frontDoor;
 };
 
 CimServer::Impl::Impl(const CimServerOptions& options, cim::EmbeddedHandle& repository)
@@ -79,25 +82,28 @@ CimServer::Impl::Impl(const CimServerOptions& options, cim::EmbeddedHandle& repo
   if (options.threads < 1) throw std::runtime_error("the thread count must be at least 1");
   m_limits.maxBytes = options.maxRequestBytes;
 
-  if (options.tlsCertFile.empty()) {
-    m_http = std::make_unique<httplib::Server>();
-  } else {
-    m_http = std::make_unique<httplib::SSLServer>(options.tlsCertFile.c_str(),
-                                                  options.tlsKeyFile.c_str());
-    if (!m_http->is_valid()) {
-      throw std::runtime_error("cannot use the TLS certificate " + options.tlsCertFile +
-                               " with the key " + options.tlsKeyFile);
-    }
-  }
-  const int threads = options.threads;
-  m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  if (!options.tlsCertFile.empty()) m_tls = makeTlsContext(options.tlsCertFile, options.tlsKeyFile);
+  // The front door receives each request whole, within its limits, before
+  // httplib parses and routes it on a serving thread.
+  m_http = std::make_unique<RequestProcessor>();
   m_http->set_payload_max_length(options.maxRequestBytes);
   m_http->set_keep_alive_max_count(10000);
   m_http->set_keep_alive_timeout(options.keepAliveSeconds);
-  m_http->set_tcp_nodelay(true);
   m_http->Post("/cimom", [this](const httplib::Request& request, httplib::Response& response) {
     serve(request, response);
   });
+  // CIM operations are POSTed; other HTTP methods on /cimom are told so.
+  const httplib::Server::Handler postOnly = [this](const httplib::Request& request,
+                                                   httplib::Response& response) {
+    response.status = 405;
+    response.set_header("Allow", "POST");
+    log("405: " + request.method + " " + request.path);
+  };
+  m_http->Get("/cimom", postOnly);
+  m_http->Put("/cimom", postOnly);
+  m_http->Delete("/cimom", postOnly);
+  m_http->Patch("/cimom", postOnly);
+  m_http->Options("/cimom", postOnly);
   // Nothing below should throw; should it, the client gets a 500 and the
   // log says what.
   m_http->set_exception_handler(
@@ -118,27 +124,31 @@ CimServer::Impl::Impl(const CimServerOptions& options, cim::EmbeddedHandle& repo
 }
 
 int CimServer::Impl::start() {
-  if (m_listener.joinable()) throw std::runtime_error("the server is already started");
-  const std::string& address = m_options.bindAddress;
-  int port = m_options.port;
-  if (port == 0) {
-    port = m_http->bind_to_any_port(address);
-  } else if (!m_http->bind_to_port(address, port)) {
-    port = -1;
-  }
+  if (m_frontDoor) throw std::runtime_error("the server is already started");
+  FrontDoorOptions door;
+  door.address = m_options.bindAddress;
+  door.port = m_options.port;
+  door.threads = m_options.threads;
+  door.keepAliveSeconds = m_options.keepAliveSeconds;
+  door.requestSeconds = m_options.requestSeconds;
+  door.maxConnections = m_options.maxConnections;
+  door.framing.maxBodyBytes = m_options.maxRequestBytes;
+  door.tls = m_tls.get();
+  door.log = [this](const std::string& line) { log(line); };
+  auto frontDoor = std::make_unique<FrontDoor>(door, *m_http);
+  const int port = frontDoor->bind();
   if (port < 0) {
-    throw std::runtime_error("cannot listen on " + address + ":" +
+    throw std::runtime_error("cannot listen on " + m_options.bindAddress + ":" +
                              std::to_string(m_options.port) +
                              " (address not available, or the port is in use)");
   }
-  m_listener = std::thread([this] { m_http->listen_after_bind(); });
+  frontDoor->start();
+  m_frontDoor = std::move(frontDoor);
   return port;
 }
 
 void CimServer::Impl::stop() {
-  if (!m_listener.joinable()) return;
-  m_http->stop();
-  m_listener.join();
+  if (m_frontDoor) m_frontDoor->stop();
 }
 
 bool CimServer::Impl::authenticated(const httplib::Request& request,
@@ -149,8 +159,13 @@ bool CimServer::Impl::authenticated(const httplib::Request& request,
   if (authorization && m_credentials->accepts(*authorization, user)) return true;
   response.status = 401;
   response.set_header("WWW-Authenticate", kRealm);
-  log(user.empty() ? "401: no credentials given" : "401: credentials of user \"" + user +
-                                                       "\" refused");
+  if (user.empty()) {
+    log("401: no credentials given");
+  } else if (m_credentials->lists(user)) {
+    log("401: credentials of user \"" + user + "\" refused");
+  } else {
+    log("401: credentials of a user not listed refused");
+  }
   return false;
 }
 
@@ -194,6 +209,9 @@ void CimServer::Impl::serve(const httplib::Request& request, httplib::Response& 
   std::string outcome;
   if (const ClassRequest* call = std::get_if<ClassRequest>(&checked)) {
     body = getClass(*call, outcome);
+  } else if (const UnservedMethod* call = std::get_if<UnservedMethod>(&checked)) {
+    body = encodeNotSupported(*call);
+    outcome = call->name + ": CIM_ERR_NOT_SUPPORTED (not served)";
   } else {
     body = runInstanceOperation(std::get<cim::xml::OperationRequest>(checked), outcome);
   }

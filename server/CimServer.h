@@ -32,11 +32,17 @@ struct CimServerOptions {
   // private to its owner.
   std::string credentialsFile;
   std::size_t maxRequestBytes = 16u * 1024u * 1024u;
-  // Connections are served by a pool of this many threads; a kept-alive
-  // connection holds its thread while it stays open.
+  // Requests are served by a pool of this many threads. A connection holds
+  // a thread only while its request runs: one thread reads every request
+  // whole before it is served, and writes every response.
   int threads = 8;
   // An idle kept-alive connection is closed after this many seconds.
   int keepAliveSeconds = 5;
+  // A request must arrive whole within this many seconds of its first byte
+  // (else 408), and its response be taken within as many again.
+  int requestSeconds = 30;
+  // Connections beyond this many are answered 503 and closed.
+  std::size_t maxConnections = 1024;
   // PEM files: both given, the server speaks HTTPS only.
   std::string tlsCertFile;
   std::string tlsKeyFile;
@@ -67,8 +73,8 @@ class CimServer {
   // Throws: std::runtime_error when the address cannot be bound or the TLS
   //         files cannot be used.
   int start();
-  // Stops serving and waits for the requests in progress, and for idle
-  // kept-alive connections to close (at most keepAliveSeconds). Idempotent.
+  // Stops serving: closes idle connections and waits for the requests in
+  // progress and their responses (each at most requestSeconds). Idempotent.
   void stop();
 
   cim::EmbeddedHandle& repository() { return *m_repository; }

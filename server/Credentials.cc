@@ -85,10 +85,18 @@ Credentials Credentials::load(const std::string& path) {
     }
     if (colon == 0) refuse(path, "line " + std::to_string(number) + " has an empty user name");
     credentials.m_digests.push_back(digestOf(line));
+    credentials.m_users.push_back(line.substr(0, colon));
   }
   if (in.bad()) refuse(path, "cannot be read");
   if (credentials.m_digests.empty()) refuse(path, "lists no user");
   return credentials;
+}
+
+bool Credentials::lists(const std::string& user) const {
+  for (const std::string& listed : m_users) {
+    if (listed == user) return true;
+  }
+  return false;
 }
 
 bool Credentials::accepts(const std::string& authorization, std::string& user) const {

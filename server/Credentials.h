@@ -28,11 +28,15 @@ class Credentials {
   // for every listed user whatever the input. Sets `user` to the user name
   // presented (control bytes as "?"), or empty when none could be read.
   bool accepts(const std::string& authorization, std::string& user) const;
+  // True when `user` is a listed user name. A name that is not may well be a
+  // password typed in the wrong place: it is never to be logged.
+  bool lists(const std::string& user) const;
 
   using Digest = std::array<unsigned char, 32>;
 
  private:
   std::vector<Digest> m_digests;
+  std::vector<std::string> m_users;
 };
 
 }  // namespace server

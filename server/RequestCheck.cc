@@ -2,8 +2,10 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <cstring>
 
+#include "Utf8Check.h"
 #include "http/PercentEncoding.h"
 #include "vela/cim/Exception.h"
 #include "vela/cim/String.h"
@@ -28,6 +30,15 @@ std::string trimmed(const std::string& s) {
 
 CheckedRequest reject(int status, const char* cimError, std::string detail) {
   return Rejection{status, cimError, std::move(detail)};
+}
+
+// A CIM method name: a letter or "_", then letters, digits and "_".
+bool isIdentifier(const std::string& name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
 }
 
 bool isOneOfTheSix(const std::string& name) {
@@ -71,6 +82,12 @@ CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
     return reject(400, "header-mismatch", "bad percent-escape in a CIM header");
   }
 
+  const std::size_t notUtf8 = firstByteNotXmlUtf8(body);
+  if (notUtf8 != std::string::npos) {
+    return reject(400, "request-not-well-formed",
+                  "byte " + std::to_string(notUtf8) +
+                      " is not UTF-8, or a control character XML does not allow");
+  }
   pugi::xml_document document;
   const pugi::xml_parse_result parsed = document.load_buffer(
       body.data(), body.size(), pugi::parse_default | pugi::parse_declaration);
@@ -79,15 +96,23 @@ CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
                   std::string("XML error: ") + parsed.description() + " at byte " +
                       std::to_string(parsed.offset));
   }
-  const pugi::xml_node simple = document.child("CIM").child("MESSAGE").child("SIMPLEREQ");
-  if (simple.child("METHODCALL")) {
-    return reject(400, "unsupported-operation", "extrinsic method calls are not served");
+  const pugi::xml_node message = document.child("CIM").child("MESSAGE");
+  const pugi::xml_node simple = message.child("SIMPLEREQ");
+  if (const pugi::xml_node extrinsic = simple.child("METHODCALL")) {
+    const std::string name = extrinsic.attribute("NAME").value();
+    if (!isIdentifier(name)) return reject(400, "request-not-valid", "METHODCALL without a method name");
+    if (!sameIgnoringCase(name, *method)) {
+      return reject(400, "header-mismatch",
+                    "CIMMethod \"" + *method + "\" but the body calls \"" + name + "\"");
+    }
+    return UnservedMethod{message.attribute("ID").value(), name, false};
   }
   const pugi::xml_node call = simple.child("IMETHODCALL");
   if (!call) {
     return reject(400, "request-not-valid", "no CIM/MESSAGE/SIMPLEREQ/IMETHODCALL");
   }
   const std::string name = call.attribute("NAME").value();
+  if (!isIdentifier(name)) return reject(400, "request-not-valid", "IMETHODCALL without a method name");
   if (!sameIgnoringCase(name, *method)) {
     return reject(400, "header-mismatch",
                   "CIMMethod \"" + *method + "\" but the body calls \"" + name + "\"");
@@ -98,14 +123,11 @@ CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
                   "CIMObject \"" + *object + "\" but the body names namespace \"" + ns + "\"");
   }
   if (sameIgnoringCase(name, "GetClass")) {
-    const std::optional<ClassRequest> request =
-        decodeClassRequest(document.child("CIM").child("MESSAGE"), call, String(ns));
+    const std::optional<ClassRequest> request = decodeClassRequest(message, call, String(ns));
     if (!request) return reject(400, "request-not-valid", "GetClass without a ClassName");
     return *request;
   }
-  if (!isOneOfTheSix(name)) {
-    return reject(400, "unsupported-operation", "method \"" + name + "\" is not served");
-  }
+  if (!isOneOfTheSix(name)) return UnservedMethod{message.attribute("ID").value(), name, true};
   try {
     return cim::xml::decodeRequest(body, limits);
   } catch (const cim::Exception& e) {

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "GetClass.h"
+#include "UnservedMethod.h"
 #include "xml/CIMXMLCodec.h"
 
 namespace vela {
@@ -31,19 +32,22 @@ struct Rejection {
 };
 
 // What a request turned out to be: one of the six instance operations, a
-// GetClass, or a request the server refuses.
-using CheckedRequest = std::variant<cim::xml::OperationRequest, ClassRequest, Rejection>;
+// GetClass, a method the server does not have, or a request it refuses.
+using CheckedRequest =
+    std::variant<cim::xml::OperationRequest, ClassRequest, UnservedMethod, Rejection>;
 
 // Checks and decodes one request. The rejections:
 //   501 unsupported-protocol-version  CIMProtocolVersion is not 1.x
-//   400 unsupported-operation   CIMOperation is not MethodCall, the body is
-//                               an extrinsic method call, or the method is
-//                               neither one of the six instance operations
-//                               nor GetClass
+//   400 unsupported-operation   CIMOperation is not MethodCall
 //   400 header-mismatch         CIMMethod or CIMObject missing, or not the
 //                               body's IMETHODCALL NAME (ignoring case) or
-//                               namespace (percent-decoded, ignoring case)
-//   400 request-not-well-formed the body is not well-formed XML
+//                               namespace (percent-decoded, ignoring case);
+//                               for a METHODCALL, CIMMethod not its NAME
+// A valid call of an extrinsic method, or of an intrinsic method neither one
+// of the six instance operations nor GetClass, is an UnservedMethod.
+//   400 request-not-well-formed the body is not well-formed XML (not UTF-8,
+//                               or holding a control character XML forbids,
+//                               among the reasons)
 //   400 request-not-valid       well-formed, but not a valid CIM-XML request
 CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
                             const cim::xml::DecodeLimits& limits);

@@ -57,8 +57,32 @@ ChildProcess::~ChildProcess() {
   ::close(m_stdout);
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsUntil(Clock::time_point deadline) {
+  const long long left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(left);
+}
+
+}  // namespace
+
+bool ChildProcess::readSome(int timeoutMs) {
+  pollfd p{m_stdout, POLLIN, 0};
+  if (::poll(&p, 1, timeoutMs) <= 0) return true;
+  char buffer[4096];
+  ssize_t n;
+  do {
+    n = ::read(m_stdout, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  m_output.append(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
 int ChildProcess::waitForListeningPort(int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     const std::size_t at = m_output.find("listening on ");
@@ -69,17 +93,16 @@ int ChildProcess::waitForListeningPort(int timeoutMs) {
         return std::atoi(m_output.c_str() + colon + 1);
       }
     }
-    const long long left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return -1;
-    pollfd p{m_stdout, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[512];
-    const ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return -1;
-    m_output.append(buffer, static_cast<std::size_t>(n));
+    const int left = millisecondsUntil(deadline);
+    if (left == 0 || !readSome(left)) return -1;
   }
+}
+
+const std::string& ChildProcess::readOutput(int timeoutMs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (int left = timeoutMs; left > 0 && readSome(left); left = millisecondsUntil(deadline)) {
+  }
+  return m_output;
 }
 
 void ChildProcess::signal(int number) {

@@ -28,6 +28,9 @@ class ChildProcess {
   // Reads standard output until a line holding "listening on HOST:PORT" and
   // returns PORT; -1 when the output ends first or `timeoutMs` passes.
   int waitForListeningPort(int timeoutMs = 20000);
+  // Reads standard output until it ends (or `timeoutMs` passes) and
+  // returns all of it.
+  const std::string& readOutput(int timeoutMs = 20000);
   // Everything read from standard output so far.
   const std::string& output() const { return m_output; }
   void signal(int number);
@@ -41,6 +44,9 @@ class ChildProcess {
   bool m_reaped = false;
   int m_status = 0;
   std::string m_output;
+
+  // Reads what standard output holds within `timeoutMs`; false at its end.
+  bool readSome(int timeoutMs);
 };
 
 // A private temporary directory (mode 700), removed with its contents at

@@ -56,12 +56,12 @@ std::string urlOf(int port) { return "http://127.0.0.1:" + std::to_string(port);
 
 // Creates, modifies and deletes the round's records until the server goes
 // away. Each key is written by this client only, so its state is known.
-void runClient(int port, unsigned seed, ClientRound& round) {
+void runClient(int port, unsigned firstDraw, ClientRound& round) {
   cim::ClientOptions options;
   options.connectTimeoutMs = 2000;
   options.requestTimeoutMs = 10000;
   cim::CIMClient client(cim::String(urlOf(port)), kNameSpace, options);
-  std::mt19937 random(seed);
+  std::mt19937 random(firstDraw);
   for (;;) {
     const std::string& key = round.keys[random() % round.keys.size()];
     const RecordState now = round.acknowledged[key];

@@ -97,6 +97,8 @@ bool HttpReader::read(HttpMessage& message, bool isReply, int timeoutMs) {
   message.head = m_buffer.substr(0, headEnd);
   m_buffer.erase(0, headEnd);
 
+  const int status = message.status();
+  if (isReply && ((status >= 100 && status < 200) || status == 204 || status == 304)) return true;
   const std::string length = message.header("Content-Length");
   if (lower(message.header("Transfer-Encoding")).find("chunked") != std::string::npos) {
     std::size_t at = 0;

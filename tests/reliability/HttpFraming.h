@@ -33,8 +33,8 @@ class HttpReader {
 
   // Reads one message framed by Content-Length or chunking; without either,
   // a reply's body runs to the end of the connection and a request has
-  // none. Gives up after `timeoutMs` in all (-1: no limit).
-  // Returns false when the connection ended, failed or timed out first.
+  // none. Interim (1xx), 204 and 304 replies have no body. Gives up after `timeoutMs` in all (-1:
+  // no limit). Returns false when the connection ended, failed or timed out first.
   bool read(HttpMessage& message, bool isReply, int timeoutMs = -1);
 
  private:

@@ -74,6 +74,9 @@ void expectTold(const FaultCase& c, const std::exception& thrown, const std::str
   EXPECT_NE(what.find(c.says), std::string::npos) << what;
 }
 
+// Test names and failure messages show the fault, not the bytes of the case.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << faultName(c.fault); }
+
 class WireFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 std::string faultCaseName(const ::testing::TestParamInfo<FaultCase>& info) {

@@ -83,14 +83,16 @@ TEST_F(AuthenticationTest, RefusedCredentialsNeverShowAPassword) {
 
   const std::vector<std::string> log = m_server.log();
   ASSERT_FALSE(log.empty());
-  bool namedRoot = false;
+  bool namedAdmin = false;
   for (const std::string& line : log) {
     SCOPED_TRACE(line);
     EXPECT_EQ(line.find(kPassword), std::string::npos);
     EXPECT_EQ(line.find(kWrongPassword), std::string::npos);
-    namedRoot = namedRoot || line.find("\"root\" refused") != std::string::npos;
+    // A name that is not listed may be a password typed in the wrong place.
+    EXPECT_EQ(line.find("root"), std::string::npos);
+    namedAdmin = namedAdmin || line.find("\"admin\" refused") != std::string::npos;
   }
-  EXPECT_TRUE(namedRoot);
+  EXPECT_TRUE(namedAdmin);
 }
 
 TEST_F(AuthenticationTest, RefusalAsksForBasicCredentials) {

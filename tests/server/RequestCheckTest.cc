@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <pugixml.hpp>
 
 #include <string>
 
@@ -42,6 +43,7 @@ struct Case {
   std::string body;
   int status;
   const char* cimError;  // "" when none is expected
+  int cimCode = 0;       // a 200 carrying this CIM-XML ERROR code
 };
 
 httplib::Headers standard(const char* method = "EnumerateInstanceNames",
@@ -90,9 +92,10 @@ std::vector<Case> cases() {
       {"an entity declaration", standard(),
        replaced(body, "<CIM ", "<!DOCTYPE CIM [<!ENTITY e \"x\">]><CIM "), 400, "request-not-valid"},
       {"a method that is not served", standard("DeleteClass"),
-       replaced(body, "NAME=\"EnumerateInstanceNames\"", "NAME=\"DeleteClass\""), 400,
-       "unsupported-operation"},
-      {"an extrinsic method call", standard("Reboot"), kMethodCall, 400, "unsupported-operation"},
+       replaced(body, "NAME=\"EnumerateInstanceNames\"", "NAME=\"DeleteClass\""), 200, "",
+       cim::CIM_ERR_NOT_SUPPORTED},
+      {"an extrinsic method call", standard("Reboot"), kMethodCall, 200, "",
+       cim::CIM_ERR_NOT_SUPPORTED},
   };
 }
 
@@ -106,7 +109,12 @@ TEST(RequestCheckTest, EachBrokenRuleHasItsStatusAndCimError) {
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->status, c.status);
     EXPECT_EQ(result->get_header_value("CIMError"), c.cimError);
-    if (c.status == 200) {
+    if (c.cimCode != 0) {
+      pugi::xml_document reply;
+      ASSERT_TRUE(reply.load_string(result->body.c_str())) << result->body;
+      EXPECT_EQ(reply.select_node("//ERROR").node().attribute("CODE").as_int(), c.cimCode)
+          << result->body;
+    } else if (c.status == 200) {
       EXPECT_EQ(result->get_header_value("CIMOperation"), "MethodResponse");
       EXPECT_EQ(result->get_header_value("Content-Type"), "application/xml; charset=\"utf-8\"");
       const cim::xml::OperationResponse response = cim::xml::decodeResponse(
