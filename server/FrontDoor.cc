@@ -411,7 +411,8 @@ void FrontDoor::takeReturned() {
     returned.swap(m_returned);
   }
   for (Owned& c : returned) {
-    if (!writePending(*c)) continue;
+    // A serving thread sent what it could; the rest goes out from here.
+    if (c->state == Connection::kWriting && !writePending(*c)) continue;
     if (c->state == Connection::kServing) {
       dispatch(std::move(c));
     } else {
@@ -447,12 +448,17 @@ void FrontDoor::serveLoop() {
     c->keepAlive = keepAlive;
     c->state = Connection::kWriting;
     c->deadline = Clock::now() + std::chrono::seconds(m_options.requestSeconds);
+    // The connection is still this thread's alone, so it sends the response
+    // at once: it nearly always fits the socket's buffer, and leaving it to
+    // the polling thread held every response back by a wake-up and a turn of
+    // that one thread's loop. Whatever does not fit is written by the poller.
+    const bool open = writePending(*c);
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       --m_serving;
-      m_returned.push_back(std::move(c));
+      if (open) m_returned.push_back(std::move(c));
     }
-    wake();
+    if (open) wake();
   }
 }
 
