@@ -57,7 +57,9 @@ void failEveryCallInTurn(persistence_test::Backend backend, Fault fault) {
           },
           /*afterForwarding=*/fault == Fault::ReplyLost);
       EXPECT_THROW(rule->CommitRuleObject(&store.client()), TransportException);
-      if (fault == Fault::BeforeTheServer) EXPECT_EQ(ruleState(*rule), beforeFailedCall);
+      if (fault == Fault::BeforeTheServer) {
+        EXPECT_EQ(ruleState(*rule), beforeFailedCall);
+      }
 
       store.recorder().failNever();
       ASSERT_TRUE(rule->CommitRuleObject(&store.client()));
