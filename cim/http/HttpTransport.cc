@@ -27,29 +27,17 @@ struct Transfer {
   std::size_t cap;
 };
 
-// The request body, handed to curl as it sends it.
-struct Upload {
-  const std::string* body;
-  std::size_t sent = 0;
-};
-
-size_t onUpload(char* buffer, size_t size, size_t count, void* user) {
-  Upload& upload = *static_cast<Upload*>(user);
-  const std::size_t bytes = std::min(size * count, upload.body->size() - upload.sent);
-  std::memcpy(buffer, upload.body->data() + upload.sent, bytes);
-  upload.sent += bytes;
-  return bytes;
-}
-
-// curl rewinds a body only to send the request again: after a reused
-// connection broke once the body had gone out, with no reply. The server
-// may have acted on that request (a create made, a delete done), so it is
-// never sent twice: refusing the rewind fails the transfer with
-// CURLE_SEND_FAIL_REWIND, and the caller decides.
-int onSeek(void* user, curl_off_t offset, int origin) {
-  const Upload& upload = *static_cast<const Upload*>(user);
-  const bool nothingSent = upload.sent == 0 && offset == 0 && origin == SEEK_SET;
-  return nothingSent ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+// Counts the times curl is about to send the request. After a reused
+// connection broke once the request had gone out with no reply, curl sends
+// it again on a new connection. The server may have acted on the first one
+// (a create made, a delete done), so a request is never sent twice: the
+// second attempt is refused, the transfer fails with
+// CURLE_ABORTED_BY_CALLBACK, and the caller decides. The body itself is
+// handed over whole (CURLOPT_POSTFIELDS), so a small request leaves in one
+// segment with its headers.
+int onRequestStart(void* user, char*, char*, int, int) {
+  int& attempts = *static_cast<int*>(user);
+  return ++attempts == 1 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -166,13 +154,11 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
   // Waiting for "100 Continue" costs a round trip, and some servers never send it.
   headers.add("Expect:");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
-  Upload upload{&body};
-  curl_easy_setopt(curl, CURLOPT_POST, 1L);
+  int attempts = 0;
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, onUpload);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, onSeek);
-  curl_easy_setopt(curl, CURLOPT_SEEKDATA, &upload);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onRequestStart);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &attempts);
 
   Transfer transfer;
   transfer.cap = m_maxResponseBytes;
@@ -181,8 +167,8 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
   m_errorBuffer[0] = '\0';
   const CURLcode code = curl_easy_perform(curl);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
-  curl_easy_setopt(curl, CURLOPT_SEEKDATA, nullptr);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, nullptr);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
 
@@ -191,7 +177,7 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
     m_connectionsOpened += opened;
   }
   if (code != CURLE_OK && !transfer.reply.cutAtHeaders) {
-    failTransfer(method, code, transfer.reply, upload.sent > 0);
+    failTransfer(method, code, transfer.reply, attempts);
   }
   if (transfer.reply.status != 200) failStatus(method, transfer.reply);
   const std::string& type = transfer.reply.contentType;
@@ -205,7 +191,7 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
 }
 
 void HttpTransport::failTransfer(const std::string& method, int codeNumber,
-                                 const Reply& reply, bool requestSent) const {
+                                 const Reply& reply, int attempts) const {
   const CURLcode code = static_cast<CURLcode>(codeNumber);
   const std::string where = method + " at " + m_where + ": ";
   const std::string detail =
@@ -221,7 +207,7 @@ void HttpTransport::failTransfer(const std::string& method, int codeNumber,
     // A reused connection has no connect time: what tells the two apart is
     // whether any of the request went out.
     const std::string what =
-        requestSent
+        attempts > 0
             ? "no complete reply within " + std::to_string(m_requestTimeoutMs) + " ms"
             : "no connection within " +
                   std::to_string(std::min(m_connectTimeoutMs, m_requestTimeoutMs)) + " ms";
@@ -239,7 +225,7 @@ void HttpTransport::failTransfer(const std::string& method, int codeNumber,
   // the caller must know it is in doubt.
   const char kNoneArrived[] =
       "the reply was cut short (none of it arrived; the server may have acted on the request)";
-  if (code == CURLE_SEND_FAIL_REWIND) {
+  if (code == CURLE_ABORTED_BY_CALLBACK && attempts > 1) {
     throw TransportException(TransportException::CONNECTION,
                              where + kNoneArrived +
                                  ": the connection broke after the request was sent, and it is "

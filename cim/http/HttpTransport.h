@@ -64,9 +64,11 @@ class HttpTransport {
 
  private:
   void configure(const Url& url, const ClientOptions& options);
-  // `requestSent`: some of the request body went out on a connection.
+  // `attempts`: how many times curl set out to send the request on a
+  // connection (0: none was made; 2: the second, refused, would have sent
+  // it again).
   [[noreturn]] void failTransfer(const std::string& method, int code, const Reply& reply,
-                                 bool requestSent) const;
+                                 int attempts) const;
   [[noreturn]] void failStatus(const std::string& method, const Reply& reply) const;
   std::string scrubbed(std::string text) const;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -143,6 +144,35 @@ TEST(HttpTransportTest, ReconnectsWhenTheServerClosedTheConnection) {
   EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), "<a/>");
   EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), "<a/>");
   EXPECT_EQ(server.acceptedConnections(), 2);
+}
+
+// The second request on a kept-alive connection reaches the server, which
+// then drops the connection without a word: the server may have acted on it.
+// curl would send it again on a new connection; the transport must not, and
+// must say the outcome is in doubt.
+TEST(HttpTransportTest, RequestWhoseConnectionBrokeBeforeTheReplyIsNotSentAgain) {
+  std::atomic<int> requests{0};
+  RawServer server([&requests](int fd) {
+    while (!readRequest(fd).empty()) {
+      if (++requests == 2) return;  // read, then closed unanswered
+      if (!writeAll(fd, okReply("<ok/>"))) return;
+    }
+  });
+  HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
+  EXPECT_EQ(transport.post("CreateInstance", "root/cimv2", "<r/>"), "<ok/>");
+  try {
+    transport.post("CreateInstance", "root/cimv2", "<r/>");
+    ADD_FAILURE() << "no exception";
+  } catch (const TransportException& e) {
+    EXPECT_EQ(e.getKind(), TransportException::CONNECTION) << e.what();
+    EXPECT_NE(std::string(e.what()).find("the server may have acted on the request"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(requests.load(), 2);
+  // The transport is usable afterwards, on a new connection.
+  EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), "<ok/>");
+  EXPECT_EQ(requests.load(), 3);
 }
 
 // What a failed post must show: the kind, the status, and a message naming
