@@ -69,8 +69,7 @@ void property(XmlWriter& w, const cim::CIMPropertyDecl& p, const cim::CIMClass& 
 
 template <class Body>
 std::string envelope(const ClassRequest& request, Body body) {
-  std::string out;
-  XmlWriter w(out);
+  XmlWriter w;
   w.raw("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n");
   w.open("CIM");
   w.attribute("CIMVERSION", "2.0");
@@ -90,7 +89,7 @@ std::string envelope(const ClassRequest& request, Body body) {
   w.close("MESSAGE");
   w.close("CIM");
   w.raw("\n");
-  return out;
+  return w.finish();
 }
 
 }  // namespace

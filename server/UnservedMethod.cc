@@ -8,8 +8,7 @@ namespace server {
 
 std::string encodeNotSupported(const UnservedMethod& call) {
   const char* response = call.intrinsic ? "IMETHODRESPONSE" : "METHODRESPONSE";
-  std::string out;
-  cim::xml::XmlWriter w(out);
+  cim::xml::XmlWriter w;
   w.raw("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n");
   w.open("CIM");
   w.attribute("CIMVERSION", "2.0");
@@ -33,7 +32,7 @@ std::string encodeNotSupported(const UnservedMethod& call) {
   w.close("MESSAGE");
   w.close("CIM");
   w.raw("\n");
-  return out;
+  return w.finish();
 }
 
 }  // namespace server

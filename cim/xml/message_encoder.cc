@@ -141,9 +141,7 @@ void writeReturnValue(XmlWriter& w, const OperationResponse& r) {
 }  // namespace
 
 std::string encodeRequest(const OperationRequest& request) {
-  std::string out;
-  out.reserve(1024);
-  XmlWriter w(out);
+  XmlWriter w;
   openEnvelope(w, request.messageId, "SIMPLEREQ");
   w.open("IMETHODCALL");
   w.attribute("NAME", operationName(request.op));
@@ -152,13 +150,11 @@ std::string encodeRequest(const OperationRequest& request) {
   writeParameters(w, request);
   w.close("IMETHODCALL");
   closeEnvelope(w, "SIMPLEREQ");
-  return out;
+  return w.finish();
 }
 
 std::string encodeResponse(const OperationResponse& response) {
-  std::string out;
-  out.reserve(1024);
-  XmlWriter w(out);
+  XmlWriter w;
   openEnvelope(w, response.messageId, "SIMPLERSP");
   w.open("IMETHODRESPONSE");
   w.attribute("NAME", operationName(response.op));
@@ -175,7 +171,7 @@ std::string encodeResponse(const OperationResponse& response) {
   }
   w.close("IMETHODRESPONSE");
   closeEnvelope(w, "SIMPLERSP");
-  return out;
+  return w.finish();
 }
 
 }  // namespace xml

@@ -59,10 +59,9 @@ void writeText(XmlWriter& w, const CIMDateTime& v) { w.raw(v.toString().toStdStr
 
 // An embedded instance travels as the text of its INSTANCE element.
 void writeText(XmlWriter& w, const CIMInstance& v) {
-  std::string markup;
-  XmlWriter inner(markup);
+  XmlWriter inner(512);
   writeInstance(inner, v);
-  w.text(markup);
+  w.text(inner.finish());
 }
 
 template <class T>

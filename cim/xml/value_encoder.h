@@ -12,7 +12,7 @@ namespace xml {
 // Booleans are TRUE / FALSE, reals the shortest text that reads back
 // exactly, datetimes their 25 characters, char16 the character in UTF-8, an
 // embedded instance its INSTANCE element as escaped text.
-// Throws: CIMXMLEncodeException for text XML cannot carry (see appendEscaped)
+// Throws: CIMXMLEncodeException for text XML cannot carry (see XmlWriter::text)
 // or a char16 surrogate.
 void writeValue(XmlWriter& w, const CIMValue& value);
 

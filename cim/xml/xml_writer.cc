@@ -1,5 +1,6 @@
 #include "xml/xml_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "xml/CIMXMLCodec.h"
@@ -46,31 +47,27 @@ const EscapeTable kTable;
 
 }  // namespace
 
-void appendEscaped(std::string& out, std::string_view text) {
-  const std::size_t n = text.size();
+void XmlWriter::text(std::string_view value) {
+  const std::size_t n = value.size();
   std::size_t copyFrom = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    const unsigned char byte = static_cast<unsigned char>(value[i]);
     const ByteClass cls = kTable.cls[byte];
     if (cls == kCopy) continue;
     if (cls == kSpace) {
-      const bool keepRaw = i > 0 && i + 1 < n && text[i - 1] != ' ' && text[i + 1] != ' ';
+      const bool keepRaw = i > 0 && i + 1 < n && value[i - 1] != ' ' && value[i + 1] != ' ';
       if (keepRaw) continue;
     }
     if (cls == kRefuse) refuse(byte, i);
-    out.append(text.data() + copyFrom, i - copyFrom);
-    out += cls == kSpace ? "&#32;" : kTable.replacement[byte];
+    put(value.data() + copyFrom, i - copyFrom);
+    put(cls == kSpace ? "&#32;" : kTable.replacement[byte]);
     copyFrom = i + 1;
   }
-  out.append(text.data() + copyFrom, n - copyFrom);
+  put(value.data() + copyFrom, n - copyFrom);
 }
 
-void XmlWriter::attribute(const char* name, std::string_view value) {
-  m_out += ' ';
-  m_out += name;
-  m_out += "=\"";
-  appendEscaped(m_out, value);
-  m_out += '"';
+void XmlWriter::grow(std::size_t n) {
+  m_buffer.resize(std::max(2 * m_buffer.size(), m_size + n));
 }
 
 }  // namespace xml
