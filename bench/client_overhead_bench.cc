@@ -1,46 +1,23 @@
 // The client's own cost per operation: CIMClient::getInstance over HTTP
 // keep-alive to an in-process vela-cimserver (memory: repository), against a
 // bare libcurl loop that posts the same request bytes with the same headers
-// over one kept-alive connection to the same server and discards the reply.
-// The instance fetched is a condition association, the loader's most
-// frequent request.
+// over one kept-alive connection to the same server and discards the reply
+// (support/Floor.h). The instance fetched is a condition association, the
+// loader's most frequent request.
 
 #include <benchmark/benchmark.h>
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <string>
 
 #include "http/HttpHandle.h"
-#include "support/BenchConfig.h"
-#include "support/PolicyCorpus.h"
-#include "support/Repositories.h"
-#include "xml/CIMXMLCodec.h"
+#include "support/Floor.h"
 
 namespace {
 
 using namespace vela_bench;
 
-struct Served {
-  Repository repository{Transport::kHttp, "client-overhead"};
-  cim::CIMObjectPath association{cim::CIMNULL};
-};
-
-// Started on first use and kept for the run.
-Served& served() {
-  static Served s;
-  if (!s.association) {
-    addRule(s.repository.direct(), 1, 1, 0);
-    cim::CIMObjectPathEnumeration names =
-        s.repository.direct().enumInstanceNamesE("Vantrel_PraxetPolicyConditionInPolicyRule");
-    s.association = names.nextElement();
-  }
-  return s;
-}
-
 void BM_ClientGetInstance(benchmark::State& state) {
-  Served& s = served();
+  FloorServer& s = floorServer();
   std::shared_ptr<cim::CIMClientHandle> handle = s.repository.newHandle();
   cim::CIMClient client(handle, kNameSpace);
   for (auto _ : state) {
@@ -52,57 +29,7 @@ void BM_ClientGetInstance(benchmark::State& state) {
       static_cast<double>(static_cast<cim::http::HttpHandle&>(*handle).connectionsOpened());
 }
 BENCHMARK(BM_ClientGetInstance)->Unit(benchmark::kMicrosecond);
-
-size_t discard(char*, size_t size, size_t count, void* bytes) {
-  *static_cast<std::size_t*>(bytes) += size * count;
-  return size * count;
-}
-
-// The request HttpHandle sends for the same getInstance, byte for byte
-// (message IDs aside: the handle numbers its requests).
-std::string getInstanceRequest(const cim::CIMObjectPath& path) {
-  cim::xml::OperationRequest request;
-  request.op = cim::xml::Operation::GetInstance;
-  request.messageId = "1";
-  request.nameSpace = kNameSpace;
-  request.path = path;
-  return cim::xml::encodeRequest(request);
-}
-
-void BM_BareCurlGetInstance(benchmark::State& state) {
-  Served& s = served();
-  const std::string body = getInstanceRequest(s.association);
-  const std::string url = s.repository.url() + "/cimom";
-  CURL* curl = curl_easy_init();
-  curl_slist* headers = nullptr;
-  for (const char* line : {"Content-Type: application/xml; charset=\"utf-8\"",
-                           "CIMOperation: MethodCall", "CIMMethod: GetInstance",
-                           "CIMObject: root%2Fcimv2", "Expect:"}) {
-    headers = curl_slist_append(headers, line);
-  }
-  std::size_t received = 0;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "vela-cim/0.1");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-  for (auto _ : state) {
-    if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("the transfer failed");
-  }
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  if (status != 200) state.SkipWithError("the server did not answer 200");
-  state.SetItemsProcessed(state.iterations());
-  state.counters["reply_bytes"] =
-      state.iterations() ? static_cast<double>(received) / state.iterations() : 0;
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-}
-BENCHMARK(BM_BareCurlGetInstance)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bareCurlGetInstance)->Name("BM_BareCurlGetInstance")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

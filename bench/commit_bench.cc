@@ -10,6 +10,7 @@
 #include <vela/policy/PolicyRule.h>
 
 #include "support/BenchConfig.h"
+#include "support/Floor.h"
 #include "support/PolicyCorpus.h"
 #include "support/Repositories.h"
 
@@ -84,6 +85,10 @@ BENCHMARK_CAPTURE(BM_CommitNewRule, http, Transport::kHttp)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_CommitRename, http, Transport::kHttp)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CommitNewRule, sqlite, Transport::kSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CommitRename, sqlite, Transport::kSqlite)->Unit(benchmark::kMillisecond);
+
+// The floor these figures are divided by, measured in this process between
+// their repetitions.
+BENCHMARK(bareCurlGetInstance)->Name("BM_CommitFloor")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

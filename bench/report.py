@@ -138,6 +138,12 @@ def encode(t):
             t.row(area, what, rate(1 / s, " req/s"))
 
 
+def floor_of(t, name, fallback):
+    """The floor measured by the program itself (`name`), else `fallback`."""
+    own = t.seconds(name)
+    return own if own is not None else fallback
+
+
 def per_request(t, area, name, what, floor):
     s = t.seconds(name)
     if s is None:
@@ -158,6 +164,7 @@ def per_request(t, area, name, what, floor):
 
 def rule_load(t, floor):
     area = "4 rule load"
+    floor = floor_of(t, "BM_LoadFloor", floor)
     for transport in ("http", "sqlite"):
         each = []
         for size in (10, 100, 1000):
@@ -175,6 +182,7 @@ def rule_load(t, floor):
 
 def commit(t, floor):
     area = "5 commit"
+    floor = floor_of(t, "BM_CommitFloor", floor)
     for transport in ("http", "sqlite"):
         for kind, what in (("NewRule", "new rule of 10+10"), ("Rename", "rename with the mark")):
             name = f"BM_Commit{kind}/{transport}"

@@ -13,6 +13,7 @@
 #include <vela/policy/PolicyRule.h>
 
 #include "support/BenchConfig.h"
+#include "support/Floor.h"
 #include "support/PolicyCorpus.h"
 #include "support/Repositories.h"
 
@@ -61,6 +62,10 @@ void namespaceSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK_CAPTURE(BM_LoadRule, http, Transport::kHttp)->Apply(namespaceSizes);
 BENCHMARK_CAPTURE(BM_LoadRule, sqlite, Transport::kSqlite)->Apply(namespaceSizes);
+
+// The floor these figures are divided by, measured in this process between
+// their repetitions.
+BENCHMARK(bareCurlGetInstance)->Name("BM_LoadFloor")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
