@@ -105,6 +105,19 @@ TEST_P(RepositoryTest, RulesListsEveryRuleInByteOrderOfNames) {
             "\"actionCount\":1}]}\n");
 }
 
+TEST_P(RepositoryTest, NamesOutsideAsciiKeepTheirBytesAndTheColumnsAligned) {
+  ok({"create", "caf\xc3\xa9", "s\xc3\xbc\xc3\x9f"});
+  ok({"create", "db", "idle"});
+  EXPECT_EQ(ok({"rules"}),
+            "NAME     GROUP  ENABLED  CONDITIONS  ACTIONS\n"
+            "caf\xc3\xa9s\xc3\xbc\xc3\x9f  caf\xc3\xa9   0        0           0\n"
+            "dbidle   db     0        0           0\n");
+  EXPECT_EQ(ok({"show", "caf\xc3\xa9s\xc3\xbc\xc3\x9f", "--output", "json"}),
+            "{\"name\":\"caf\xc3\xa9s\xc3\xbc\xc3\x9f\",\"group\":\"caf\xc3\xa9\","
+            "\"description\":\"\",\"enabled\":0,\"conditionListType\":0,\"sequencedActions\":0,"
+            "\"executionStrategy\":0,\"decisionStrategy\":0,\"conditions\":[],\"actions\":[]}\n");
+}
+
 TEST_P(RepositoryTest, CreateStoresEverySettingInItsOwnProperty) {
   // Distinct values, so a setting written to the wrong property shows.
   EXPECT_EQ(ok({"--output", "json", "create", "web", "Peak", "--real-name", "--description",

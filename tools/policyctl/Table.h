@@ -8,7 +8,8 @@
 namespace policyctl {
 
 // A text table: a header row and data rows, printed with every column as
-// wide as its widest cell (counted in bytes) and two spaces between columns;
+// wide as its widest cell (counted in UTF-8 characters; any other bytes one
+// each) and two spaces between columns;
 // the last column is not padded, so no line ends in spaces. Cells are
 // printed as they are, except that a line end or tab becomes a space, so
 // one row stays one line.
