@@ -176,6 +176,38 @@ TEST_F(PolicyctlTest, UnreadablePasswordFileIsAUsageError) {
                        ": No such file or directory\n");
 }
 
+// A password file is used only when its owner alone may read it; otherwise
+// policyctl refuses before any connection (the port here accepts nothing, so
+// a file that is taken shows as connection error 6).
+TEST_F(PolicyctlTest, PasswordFileOthersMayReadIsRefused) {
+  const std::string url = "http://admin@127.0.0.1:" + std::to_string(closedLoopbackPort());
+  const std::string file = scratch.path() + "/password";
+  struct Case { unsigned mode; int status; const char* message; };
+  const Case kCases[] = {
+      {0600, 6, nullptr},
+      {0400, 6, nullptr},
+      {0640, 2, "may be read by others (mode 0640); make it readable by its owner only (chmod 600)"},
+      {0604, 2, "may be read by others (mode 0604)"},
+      {0660, 2, "may be read by others (mode 0660)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    writeFile(file, "FileS3cretPw\n", c.mode);
+    const RunResult r =
+        runProgram(POLICYCTL_PATH, {"--url", url, "--password-file", file, "rules"}, env);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.message) {
+      EXPECT_EQ(r.err.rfind("policyctl: password file " + file + " ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("FileS3cretPw"), std::string::npos) << r.err;
+  }
+  const RunResult dir =
+      runProgram(POLICYCTL_PATH, {"--url", url, "--password-file", scratch.path(), "rules"}, env);
+  EXPECT_EQ(dir.status, 2);
+  EXPECT_EQ(dir.err, "policyctl: password file " + scratch.path() + " is not a regular file\n");
+}
+
 TEST_F(PolicyctlTest, PromptOnTheTerminalDoesNotEchoThePassword) {
   const std::string address = "127.0.0.1:" + std::to_string(closedLoopbackPort());
   const RunResult r = runOnTerminal(POLICYCTL_PATH, {"--url", "http://admin@" + address, "rules"},

@@ -1,25 +1,68 @@
 #include "Credentials.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-
-#include <unistd.h>
 
 #include "Failure.h"
 #include "TerminalPrompt.h"
 
 namespace policyctl {
 
+// The password file is read only when its owner alone may read it, as
+// ssh does with a private key: a password others can read is no secret,
+// and saying so now is better than a leak found later. The mode is that of
+// the file opened, not of a name looked up before.
 std::string readPasswordFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
     throw Failure(ExitStatus::kUsage,
                   "cannot read password file " + path + ": " + std::strerror(errno));
   }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    throw Failure(ExitStatus::kUsage,
+                  "cannot read password file " + path + ": " + std::strerror(errno));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    throw Failure(ExitStatus::kUsage, "password file " + path + " is not a regular file");
+  }
+  if ((info.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    throw Failure(ExitStatus::kUsage, "password file " + path +
+                                          " may be read by others (mode " + mode +
+                                          "); make it readable by its owner only (chmod 600)");
+  }
+  // The first line is the password.
+  constexpr std::size_t kMaxLine = 4096;
   std::string line;
-  std::getline(in, line);
+  char buffer[512];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      throw Failure(ExitStatus::kUsage,
+                    "cannot read password file " + path + ": " + std::strerror(errno));
+    }
+    if (got == 0) break;
+    const char* end = static_cast<const char*>(std::memchr(buffer, '\n', got));
+    line.append(buffer, end ? end - buffer : got);
+    if (line.size() > kMaxLine) {
+      throw Failure(ExitStatus::kUsage, "password file " + path + ": its first line is longer than " +
+                                            std::to_string(kMaxLine) + " bytes");
+    }
+    if (end) break;
+  }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

@@ -13,7 +13,9 @@ namespace policyctl {
 // VELA_PASSWORD, or a prompt on the terminal without echo when the URL names
 // a user and standard input is a terminal. Empty when the endpoint needs none
 // (no user, or not http(s)) or no source has one.
-// Throws: Failure kUsage when the password file cannot be read.
+// Throws: Failure kUsage when the password file cannot be read, is not a
+// regular file, may be read by its group or others, or has a first line
+// over 4 KB.
 std::string obtainPassword(const GlobalOptions& options, const Endpoint& endpoint);
 
 // The first line of the file at `path`, without its line end.
