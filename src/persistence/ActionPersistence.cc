@@ -75,7 +75,13 @@ bool PolicyAction::ModifyActionObject(cim::CIMClient* client) {
 
 bool PolicyAction::DeleteActionObject(cim::CIMClient* client) {
   if (!client) return false;
-  if (hasPath(m_relationPath)) contract::remove(*client, m_relationPath);
+  if (hasPath(m_relationPath)) {
+    contract::remove(*client, m_relationPath);
+  } else if (hasPath(m_actionPath)) {
+    // Built by a result handler, or its association's create went without
+    // an answer: the association is found by the reference to this member.
+    contract::removeReferencing(*client, schema::kActionAssociationClass, schema::kPartComponent, m_actionPath);
+  }
   if (!hasPath(m_actionPath)) return false;
   contract::remove(*client, m_actionPath);
   m_isNew = false;

@@ -81,7 +81,13 @@ bool PolicyCondition::ModifyConditionObject(cim::CIMClient* client) {
 
 bool PolicyCondition::DeleteConditionObject(cim::CIMClient* client) {
   if (!client) return false;
-  if (hasPath(m_relationPath)) contract::remove(*client, m_relationPath);
+  if (hasPath(m_relationPath)) {
+    contract::remove(*client, m_relationPath);
+  } else if (hasPath(m_conditionPath)) {
+    // Built by a result handler, or its association's create went without
+    // an answer: the association is found by the reference to this member.
+    contract::removeReferencing(*client, schema::kConditionAssociationClass, schema::kPartComponent, m_conditionPath);
+  }
   if (!hasPath(m_conditionPath)) return false;
   contract::remove(*client, m_conditionPath);
   m_isNew = false;

@@ -49,4 +49,23 @@ void remove(cim::CIMClient& client, const cim::CIMObjectPath& path) {
   }
 }
 
+void removeReferencing(cim::CIMClient& client, const cim::CIMName& associationClass,
+                       const cim::CIMName& role, const cim::CIMObjectPath& target) {
+  cim::CIMObjectPathEnumeration names = client.enumInstanceNamesE(associationClass);
+  while (names.hasMoreElements()) {
+    const cim::CIMObjectPath name = names.nextElement();
+    for (const cim::CIMProperty& key : name.getKeys()) {
+      const cim::CIMValue& value = key.getValue();
+      if (!key.getName().equals(role) || value.isNull() ||
+          value.getType() != cim::CIMDataType::REFERENCE || value.isArray()) {
+        continue;
+      }
+      cim::CIMObjectPath referenced;
+      value.get(referenced);
+      if (target.equals(referenced)) remove(client, name);
+      break;
+    }
+  }
+}
+
 }  // namespace contract

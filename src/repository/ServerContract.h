@@ -40,6 +40,16 @@ cim::CIMObjectPath create(cim::CIMClient& client, const cim::CIMInstance& instan
 // Throws: every other error of the client.
 void remove(cim::CIMClient& client, const cim::CIMObjectPath& path);
 
+// Deletes every instance of `associationClass` whose reference `role` is
+// `target`, found among the class's instance names: for a member whose
+// association path is not known (a member a result handler built, or one
+// whose association create went out without an answer), so that no
+// association is left referring to the member once it is gone. Each delete
+// as remove().
+// Throws: what the client throws.
+void removeReferencing(cim::CIMClient& client, const cim::CIMName& associationClass,
+                       const cim::CIMName& role, const cim::CIMObjectPath& target);
+
 }  // namespace contract
 
 #endif

@@ -426,6 +426,36 @@ TEST_P(CommitTrafficTest, AMemberWhoseAssociationFailedIsCompletedByTheNextCommi
   EXPECT_EQ(rule.m_conditions.size(), 1u);
 }
 
+// The association's create reached the server but its reply was lost, and
+// the member is deleted before any retry: the association the lost create
+// made must go with the member (one left behind would break every later load).
+TEST_P(CommitTrafficTest, AMemberDeletedAfterItsAssociationReplyWasLostLeavesNoAssociation) {
+  PolicyStore store(GetParam());
+  CIMObjectPath path = storeRule(store.direct(), "web", "load", {"b"}, {});
+  PolicyRule rule("web", path, &store.client());
+  rule.AddCondition("a", "i", "v", "1", 1);
+  store.recorder().clearCalls();
+
+  // Calls: enum System, create Condition, create ConditionAssoc <- reply lost.
+  std::size_t first = store.recorder().callCount();
+  store.recorder().failAt(
+      first + 3,
+      [] { throw TransportException(TransportException::CONNECTION, "connection reset"); },
+      true);
+  EXPECT_THROW(rule.CommitRuleObject(&store.client()), TransportException);
+  store.recorder().failNever();
+
+  ASSERT_TRUE(rule.DeleteCondition("a"));
+  store.recorder().clearCalls();
+  ASSERT_TRUE(rule.CommitRuleObject(&store.client()));
+  EXPECT_EQ(store.traffic(),
+            concat({"names ConditionAssoc", "delete ConditionAssoc", "delete Condition"},
+                   reloadTraffic({true}, {})));
+  PolicyRule reloaded("web", path, &store.client());
+  EXPECT_EQ(reloaded.m_conditions.size(), 1u);
+  EXPECT_EQ(reloaded.m_conditions.count("b"), 1u);
+}
+
 TEST_P(CommitTrafficTest, AMissingRulePathStopsTheCommitBeforeAnyRequest) {
   struct Case { const char* what; std::function<void(PolicyRule&)> stage; };
   const Case cases[] = {

@@ -118,6 +118,43 @@ TEST_P(LoadingTest, AssociationEditOfAHandlerBuiltMemberFailsWithoutARequest) {
   EXPECT_TRUE(store.traffic().empty());
 }
 
+// A member a handler built knows no association path. Deleting it must still
+// take its association away: one left behind would refer to an instance that
+// is gone, and every later load of the rule would fail on it.
+TEST_P(LoadingTest, DeletingHandlerBuiltMembersTakesTheirAssociationsAway) {
+  PolicyStore store(GetParam());
+  CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a", "b"}, {"x", "y"});
+  const CIMObjectPath mail = storeRule(store.direct(), "mail", "q", {"a"}, {"x"});
+  PolicyRule rule("web", path, &store.client());
+  for (auto& c : rule.m_conditions) delete c.second;
+  for (auto& a : rule.m_actions) delete a.second;
+  rule.m_conditions.clear();
+  rule.m_actions.clear();
+  AssociatorConditionHandler conditions(path, &rule, &store.client());
+  store.client().enumInstances("Vantrel_PraxetPolicyConditionInPolicyRule", conditions);
+  AssociatorActionHandler actions(path, &rule, &store.client());
+  store.client().enumInstances("Vantrel_PraxetPolicyActionInPolicyRule", actions);
+  ASSERT_EQ(rule.m_conditions.size(), 2u);
+  ASSERT_EQ(rule.m_actions.size(), 2u);
+
+  ASSERT_TRUE(rule.DeleteCondition("a"));
+  ASSERT_TRUE(rule.DeleteAction("x"));
+  ASSERT_TRUE(rule.CommitRuleObject(&store.client()));
+
+  PolicyRule reloaded("web", path, &store.client());
+  EXPECT_EQ(reloaded.m_conditions.size(), 1u);
+  EXPECT_EQ(reloaded.m_conditions.count("b"), 1u);
+  EXPECT_EQ(reloaded.m_actions.size(), 1u);
+  EXPECT_EQ(reloaded.m_actions.count("y"), 1u);
+  EXPECT_EQ(store.direct().enumInstanceNamesE("Vantrel_PraxetPolicyConditionInPolicyRule").numberOfElements(),
+            2u);
+  EXPECT_EQ(store.direct().enumInstanceNamesE("Vantrel_PraxetPolicyActionInPolicyRule").numberOfElements(), 2u);
+  // The other rule's members of the same names keep theirs.
+  PolicyRule other("mail", mail, &store.client());
+  EXPECT_EQ(other.m_conditions.count("a"), 1u);
+  EXPECT_EQ(other.m_actions.count("x"), 1u);
+}
+
 TEST_P(LoadingTest, ALoadThatFailsPartWayBuildsNoRuleAndLeaksNothing) {
   // Every call of a load can fail; the members built before it are released
   // (the leak checkers of the sanitizer and valgrind runs watch this).
