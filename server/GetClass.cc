@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "vela/cim/Exception.h"
-#include "xml/xml_writer.h"
+#include "xml/envelope.h"
 
 namespace vela {
 namespace server {
@@ -70,25 +70,13 @@ void property(XmlWriter& w, const cim::CIMPropertyDecl& p, const cim::CIMClass& 
 template <class Body>
 std::string envelope(const ClassRequest& request, Body body) {
   XmlWriter w;
-  w.raw("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n");
-  w.open("CIM");
-  w.attribute("CIMVERSION", "2.0");
-  w.attribute("DTDVERSION", "2.0");
-  w.endStartTag();
-  w.open("MESSAGE");
-  w.attribute("ID", request.messageId);
-  w.attribute("PROTOCOLVERSION", "1.0");
-  w.endStartTag();
-  w.start("SIMPLERSP");
+  cim::xml::openEnvelope(w, request.messageId, "SIMPLERSP");
   w.open("IMETHODRESPONSE");
   w.attribute("NAME", "GetClass");
   w.endStartTag();
   body(w);
   w.close("IMETHODRESPONSE");
-  w.close("SIMPLERSP");
-  w.close("MESSAGE");
-  w.close("CIM");
-  w.raw("\n");
+  cim::xml::closeEnvelope(w, "SIMPLERSP");
   return w.finish();
 }
 

@@ -1,7 +1,7 @@
 #include "UnservedMethod.h"
 
 #include "vela/cim/Exception.h"
-#include "xml/xml_writer.h"
+#include "xml/envelope.h"
 
 namespace vela {
 namespace server {
@@ -9,16 +9,7 @@ namespace server {
 std::string encodeNotSupported(const UnservedMethod& call) {
   const char* response = call.intrinsic ? "IMETHODRESPONSE" : "METHODRESPONSE";
   cim::xml::XmlWriter w;
-  w.raw("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n");
-  w.open("CIM");
-  w.attribute("CIMVERSION", "2.0");
-  w.attribute("DTDVERSION", "2.0");
-  w.endStartTag();
-  w.open("MESSAGE");
-  w.attribute("ID", call.messageId);
-  w.attribute("PROTOCOLVERSION", "1.0");
-  w.endStartTag();
-  w.start("SIMPLERSP");
+  cim::xml::openEnvelope(w, call.messageId, "SIMPLERSP");
   w.open(response);
   w.attribute("NAME", call.name);
   w.endStartTag();
@@ -28,10 +19,7 @@ std::string encodeNotSupported(const UnservedMethod& call) {
                                  call.name + " is not served");
   w.endEmpty();
   w.close(response);
-  w.close("SIMPLERSP");
-  w.close("MESSAGE");
-  w.close("CIM");
-  w.raw("\n");
+  cim::xml::closeEnvelope(w, "SIMPLERSP");
   return w.finish();
 }
 

@@ -43,5 +43,25 @@ pugi::xml_node decodeEnvelope(pugi::xml_node root, const char* simple, const cha
   return call;
 }
 
+void openEnvelope(XmlWriter& w, const std::string& messageId, const char* simple) {
+  w.raw("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n");
+  w.open("CIM");
+  w.attribute("CIMVERSION", "2.0");
+  w.attribute("DTDVERSION", "2.0");
+  w.endStartTag();
+  w.open("MESSAGE");
+  w.attribute("ID", messageId);
+  w.attribute("PROTOCOLVERSION", "1.0");
+  w.endStartTag();
+  w.start(simple);
+}
+
+void closeEnvelope(XmlWriter& w, const char* simple) {
+  w.close(simple);
+  w.close("MESSAGE");
+  w.close("CIM");
+  w.raw("\n");
+}
+
 }  // namespace xml
 }  // namespace cim

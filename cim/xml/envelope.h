@@ -5,6 +5,7 @@
 #include <string>
 
 #include "xml/decode_context.h"
+#include "xml/xml_writer.h"
 
 namespace cim {
 namespace xml {
@@ -16,6 +17,12 @@ namespace xml {
 // METHODCALL, another version...).
 pugi::xml_node decodeEnvelope(pugi::xml_node root, const char* simple, const char* method,
                               const DecodeContext& ctx, std::string& messageId);
+
+// Writes the XML declaration, <CIM CIMVERSION="2.0" DTDVERSION="2.0">,
+// <MESSAGE ID=messageId PROTOCOLVERSION="1.0"> and the opening `simple` tag
+// (SIMPLEREQ or SIMPLERSP); closeEnvelope writes their ends.
+void openEnvelope(XmlWriter& w, const std::string& messageId, const char* simple);
+void closeEnvelope(XmlWriter& w, const char* simple);
 
 }  // namespace xml
 }  // namespace cim

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "xml/CIMXMLCodec.h"
+#include "xml/envelope.h"
 #include "xml/instance_encoder.h"
 #include "xml/path_encoder.h"
 #include "xml/xml_writer.h"
@@ -12,26 +13,6 @@ namespace cim {
 namespace xml {
 
 namespace {
-
-void openEnvelope(XmlWriter& w, const std::string& messageId, const char* simple) {
-  w.raw("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n");
-  w.open("CIM");
-  w.attribute("CIMVERSION", "2.0");
-  w.attribute("DTDVERSION", "2.0");
-  w.endStartTag();
-  w.open("MESSAGE");
-  w.attribute("ID", messageId);
-  w.attribute("PROTOCOLVERSION", "1.0");
-  w.endStartTag();
-  w.start(simple);
-}
-
-void closeEnvelope(XmlWriter& w, const char* simple) {
-  w.close(simple);
-  w.close("MESSAGE");
-  w.close("CIM");
-  w.raw("\n");
-}
 
 // <IPARAMVALUE NAME=..> around what `body` writes.
 template <class Body>

@@ -21,8 +21,8 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-bool decodeSingleUtf8(std::string_view text, std::uint32_t& codePoint) {
-  if (text.empty()) return false;
+std::size_t decodeUtf8(std::string_view text, std::uint32_t& codePoint) {
+  if (text.empty()) return 0;
   const unsigned char lead = static_cast<unsigned char>(text[0]);
   std::size_t length;
   std::uint32_t cp;
@@ -36,16 +36,24 @@ bool decodeSingleUtf8(std::string_view text, std::uint32_t& codePoint) {
   } else if ((lead & 0xF8) == 0xF0) {
     length = 4, cp = lead & 0x07, minimum = 0x10000;
   } else {
-    return false;
+    return 0;
   }
-  if (text.size() != length) return false;
+  if (text.size() < length) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0) != 0x80) return false;
+    if ((b & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (b & 0x3F);
   }
   const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-  if (cp < minimum || cp > 0x10FFFF || surrogate) return false;
+  if (cp < minimum || cp > 0x10FFFF || surrogate) return 0;
+  codePoint = cp;
+  return length;
+}
+
+bool decodeSingleUtf8(std::string_view text, std::uint32_t& codePoint) {
+  std::uint32_t cp = 0;
+  const std::size_t length = decodeUtf8(text, cp);
+  if (length == 0 || length != text.size()) return false;
   codePoint = cp;
   return true;
 }

@@ -1,6 +1,7 @@
 #ifndef VELA_CIM_XML_UTF8_H
 #define VELA_CIM_XML_UTF8_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,12 @@ namespace xml {
 // Appends the UTF-8 form of `codePoint`. Requires: codePoint <= 0x10FFFF and
 // not a surrogate.
 void appendUtf8(std::string& out, std::uint32_t codePoint);
+
+// The length (1 to 4) of the well-formed UTF-8 character `text` starts
+// with, and its code point; 0 when it starts with none (empty, a
+// continuation byte, a truncated, overlong or surrogate form, or one above
+// U+10FFFF).
+std::size_t decodeUtf8(std::string_view text, std::uint32_t& codePoint);
 
 // The code point of `text` when it is exactly one well-formed UTF-8 character;
 // otherwise false.

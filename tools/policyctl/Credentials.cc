@@ -19,20 +19,19 @@ namespace policyctl {
 // and saying so now is better than a leak found later. The mode is that of
 // the file opened, not of a name looked up before.
 std::string readPasswordFile(const std::string& path) {
+  // What errno says of the last call that failed.
+  const auto unreadable = [&path] {
+    return Failure(ExitStatus::kUsage,
+                   "cannot read password file " + path + ": " + std::strerror(errno));
+  };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    throw Failure(ExitStatus::kUsage,
-                  "cannot read password file " + path + ": " + std::strerror(errno));
-  }
+  if (fd < 0) throw unreadable();
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    throw Failure(ExitStatus::kUsage,
-                  "cannot read password file " + path + ": " + std::strerror(errno));
-  }
+  if (::fstat(fd, &info) != 0) throw unreadable();
   if (!S_ISREG(info.st_mode)) {
     throw Failure(ExitStatus::kUsage, "password file " + path + " is not a regular file");
   }
@@ -50,10 +49,7 @@ std::string readPasswordFile(const std::string& path) {
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      throw Failure(ExitStatus::kUsage,
-                    "cannot read password file " + path + ": " + std::strerror(errno));
-    }
+    if (got < 0) throw unreadable();
     if (got == 0) break;
     const char* end = static_cast<const char*>(std::memchr(buffer, '\n', got));
     line.append(buffer, end ? end - buffer : got);
