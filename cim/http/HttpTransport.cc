@@ -193,6 +193,9 @@ void HttpTransport::failTransfer(const std::string& method, int codeNumber,
                                  const Reply& reply, int attempts) const {
   const CURLcode code = static_cast<CURLcode>(codeNumber);
   const std::string where = method + " at " + m_where + ": ";
+  // The pre-request callback counts the attempts to send: with none, no
+  // byte of the request left this process.
+  const bool sent = attempts > 0;
   const std::string detail =
       scrubbed(m_errorBuffer[0] != '\0' ? std::string(m_errorBuffer.get())
                                         : std::string(curl_easy_strerror(code)));
@@ -210,10 +213,12 @@ void HttpTransport::failTransfer(const std::string& method, int codeNumber,
             ? "no complete reply within " + std::to_string(m_requestTimeoutMs) + " ms"
             : "no connection within " +
                   std::to_string(std::min(m_connectTimeoutMs, m_requestTimeoutMs)) + " ms";
-    throw TransportException(TransportException::TIMEOUT, where + what + " (" + detail + ")");
+    throw TransportException(TransportException::TIMEOUT, where + what + " (" + detail + ")")
+        .setRequestMayHaveArrived(sent);
   }
   if (isTlsFailure(code)) {
-    throw TransportException(TransportException::TLS, where + "TLS failed: " + detail);
+    throw TransportException(TransportException::TLS, where + "TLS failed: " + detail)
+        .setRequestMayHaveArrived(sent);
   }
   if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_UNSUPPORTED_PROTOCOL ||
       code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_HTTP2 ||
@@ -236,11 +241,14 @@ void HttpTransport::failTransfer(const std::string& method, int codeNumber,
   if (code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR) {
     what = reply.status == 0 ? kNoneArrived : "the reply was cut short";
   }
-  throw TransportException(TransportException::CONNECTION, where + what + ": " + detail);
+  throw TransportException(TransportException::CONNECTION, where + what + ": " + detail)
+      .setRequestMayHaveArrived(sent);
 }
 
 void HttpTransport::failStatus(const std::string& method, const Reply& reply) const {
   const int status = static_cast<int>(reply.status);
+  // A 4xx answer is the server's refusal to act on the request.
+  const bool refused = status >= 400 && status < 500;
   std::string head = method + " at " + m_where + ": HTTP " + std::to_string(status);
   if (!reply.reason.empty()) head += " " + reply.reason;
   if (status == 401) {
@@ -248,22 +256,26 @@ void HttpTransport::failStatus(const std::string& method, const Reply& reply) co
                                 ? "the server requires credentials and none were given"
                                 : "the server refused the credentials of user \"" + m_user + "\"";
     throw TransportException(TransportException::AUTHENTICATION, scrubbed(head + ": " + why))
-        .setHttpStatus(status);
+        .setHttpStatus(status)
+        .setRequestMayHaveArrived(false);
   }
   if (status == 403) {
     throw TransportException(TransportException::FORBIDDEN,
                              scrubbed(head + ": the server refuses this request to " +
                                       (m_user.empty() ? "anonymous clients" : "user \"" + m_user + "\"")))
-        .setHttpStatus(status);
+        .setHttpStatus(status)
+        .setRequestMayHaveArrived(false);
   }
   if (!reply.cimError.empty()) {
     throw TransportException(TransportException::PROTOCOL,
                              scrubbed(head + ": the server rejected the request (CIMError: " +
                                       reply.cimError + ")"))
-        .setHttpStatus(status);
+        .setHttpStatus(status)
+        .setRequestMayHaveArrived(!refused);
   }
   throw TransportException(TransportException::HTTP_STATUS, scrubbed(head))
-      .setHttpStatus(status);
+      .setHttpStatus(status)
+      .setRequestMayHaveArrived(!refused);
 }
 
 // Removes the password from `text` should it ever hold it (curl's texts are

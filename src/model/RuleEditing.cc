@@ -171,11 +171,19 @@ bool PolicyRule::ModifyAction(const String& name, short order) {
   return true;
 }
 
+bool PolicyRule::ModifyAction(const String& name, int order) {
+  return ModifyAction(name, static_cast<short>(order));
+}
+
 bool PolicyRule::ModifyAction(const String& name, Bool log) {
   PolicyAction* action = find(m_actions, name);
   if (!action) return false;
   action->SetLog(log);
   return true;
+}
+
+bool PolicyRule::ModifyAction(const String& name, bool log) {
+  return ModifyAction(name, Bool(log));
 }
 
 // The entry stays in the map until a commit or Update removes it.

@@ -55,7 +55,8 @@ bool PolicyAction::CreateActionObject(PolicyRule* rule, cim::CIMClient* client) 
   instance.setProperty(schema::kCreationClassName, CIMValue(String(schema::kActionClass)));
   instance.setProperty(schema::kPolicyActionName, CIMValue(m_name));
   instance.setProperty(schema::kDoActionLogging, CIMValue(m_doLog));
-  m_actionPath = contract::create(*client, instance, m_instanceCreateInDoubt);
+  m_actionPath = contract::createMember(*client, instance, m_instanceCreateInDoubt,
+      schema::kActionAssociationClass, schema::kPartComponent);
   m_isModified = false;
   m_isNew = false;
   m_isDeleted = false;

@@ -58,7 +58,8 @@ bool PolicyCondition::CreateConditionObject(PolicyRule* rule, cim::CIMClient* cl
   instance.setProperty(schema::kTargetVariable, CIMValue(m_targetVariable));
   instance.setProperty(schema::kTargetValue, CIMValue(m_targetValue));
   instance.setProperty(schema::kConditionType, CIMValue(m_conditionType));
-  m_conditionPath = contract::create(*client, instance, m_instanceCreateInDoubt);
+  m_conditionPath = contract::createMember(*client, instance, m_instanceCreateInDoubt,
+      schema::kConditionAssociationClass, schema::kPartComponent);
   m_isModified = false;
   m_isNew = false;
   m_isDeleted = false;

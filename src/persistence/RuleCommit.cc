@@ -1,18 +1,21 @@
 // CommitRuleObject: the one call that turns a rule's staged edits into
-// server operations. Order: the delete phase, the create or modify of the
-// rule instance, every condition and then every action in name order,
+// server operations. Order: the delete of a rule deleted for good, the
+// create or modify of the rule instance, every condition and then every
+// action in name order, the removal of an instance a rename replaced,
 // Update, and the reload of a stored rule.
 //
-// Deleting the rule instance (DeleteRule, or a rename with the mark) first
-// removes the server objects of every member that has any, so no association
-// is left referring to a deleted rule. After a rename the remaining members
-// are flagged to be created anew under the new instance; that flag survives
-// a commit that fails part-way, so the next commit completes the rename.
+// Nothing a user stored is removed before what replaces it stands: a
+// rename creates the new instance and every member under it first, and
+// removes the old instance's objects last, found on the server (so members
+// memory does not hold go too). A commit cut off at any request leaves no
+// fewer members on the server than before, and committing again completes
+// it: the retired instance is remembered until its objects are gone.
 
 #include <vela/policy/PolicyRule.h>
 
 #include <memory>
 
+#include "persistence/RuleObjects.h"
 #include "repository/SchemaNames.h"
 #include "repository/ServerContract.h"
 
@@ -20,9 +23,51 @@ using cim::CIMValue;
 using cim::String;
 using contract::hasPath;
 
+namespace {
+
+cim::CIMInstance ruleInstance(PolicyRule& rule, cim::CIMClient* client) {
+  cim::CIMInstance instance(schema::kRuleClass);
+  instance.setProperty(schema::kCreationClassName, CIMValue(String(schema::kRuleClass)));
+  instance.setProperty(schema::kSystemCreationClassName,
+                       CIMValue(String(schema::kComputerSystemClass)));
+  instance.setProperty(schema::kSystemName, CIMValue(rule.GetSystemName(client)));
+  instance.setProperty(schema::kPolicyRuleName, CIMValue(rule.m_name));
+  instance.setProperty(schema::kDescription, CIMValue(rule.m_description));
+  instance.setProperty(schema::kGroupName, CIMValue(rule.m_groupName));
+  instance.setProperty(schema::kConditionListType, CIMValue(rule.m_conditionListType));
+  instance.setProperty(schema::kSequencedActions, CIMValue(rule.m_sequencedActions));
+  instance.setProperty(schema::kEnabled, CIMValue(rule.m_enabled));
+  instance.setProperty(schema::kExecutionStrategy, CIMValue(rule.m_executionStrategy));
+  instance.setProperty(schema::kPolicyDecisionStrategy, CIMValue(rule.m_policyDecisionStrategy));
+  return instance;
+}
+
+template <class Map>
+void destroyAll(Map& map) {
+  for (auto& entry : map) delete entry.second;
+  map.clear();
+}
+
+}  // namespace
+
+bool PolicyRule::HasMemberWork() const {
+  // A lambda of a member function shares the rule's access to its members.
+  auto hasWork = [](const auto& m) {
+    return m.m_isNew || m.m_isModified || m.m_isDeleted || m.m_relationModified ||
+           m.m_relationPending || m.m_mustRecreate;
+  };
+  for (const auto& entry : m_conditions) {
+    if (hasWork(*entry.second)) return true;
+  }
+  for (const auto& entry : m_actions) {
+    if (hasWork(*entry.second)) return true;
+  }
+  return false;
+}
+
 bool PolicyRule::CommitRuleObject(cim::CIMClient* client) {
   if (!client) return false;
-  bool deletedInstance = false;
+  bool replacedInstance = false;
   m_recreated = false;
 
   if (m_needsDelete) {
@@ -31,37 +76,23 @@ bool PolicyRule::CommitRuleObject(cim::CIMClient* client) {
     // deleted; renamed with the mark, it is only created under the new name.
     const bool plainDelete = !m_needsCreate || (m_deleteRequested && !hasInstance);
     if (hasInstance && !hasPath(m_rulePath)) return false;
-    DeleteMemberObjects(client, plainDelete);
-    if (hasInstance) contract::remove(*client, m_rulePath);
-    deletedInstance = hasInstance;
+    if (plainDelete) {
+      RemoveForGood(client);
+      return true;
+    }
+    if (hasInstance) RetireInstance();
+    replacedInstance = hasInstance;
     m_isStored = false;
     m_needsDelete = false;
     m_deleteRequested = false;
-    if (plainDelete) {
-      m_needsCreate = false;
-      m_isModified = false;
-      return true;
-    }
   }
 
   if (m_needsCreate) {
-    cim::CIMInstance instance(schema::kRuleClass);
-    instance.setProperty(schema::kCreationClassName, CIMValue(String(schema::kRuleClass)));
-    instance.setProperty(schema::kSystemCreationClassName,
-                         CIMValue(String(schema::kComputerSystemClass)));
-    instance.setProperty(schema::kSystemName, CIMValue(GetSystemName(client)));
-    instance.setProperty(schema::kPolicyRuleName, CIMValue(m_name));
-    instance.setProperty(schema::kDescription, CIMValue(m_description));
-    instance.setProperty(schema::kGroupName, CIMValue(m_groupName));
-    instance.setProperty(schema::kConditionListType, CIMValue(m_conditionListType));
-    instance.setProperty(schema::kSequencedActions, CIMValue(m_sequencedActions));
-    instance.setProperty(schema::kEnabled, CIMValue(m_enabled));
-    instance.setProperty(schema::kExecutionStrategy, CIMValue(m_executionStrategy));
-    instance.setProperty(schema::kPolicyDecisionStrategy, CIMValue(m_policyDecisionStrategy));
-    m_rulePath = contract::create(*client, instance, m_createInDoubt);
+    m_rulePath = contract::create(*client, ruleInstance(*this, client), m_createInDoubt);
     m_needsCreate = false;
     m_isStored = true;
-    if (deletedInstance) m_recreated = true;
+    m_deletedForGood = false;
+    if (replacedInstance) m_recreated = true;
   } else if (m_isModified) {
     if (!hasPath(m_rulePath)) return false;
     cim::CIMInstance instance = contract::fetch(*client, m_rulePath);
@@ -77,50 +108,94 @@ bool PolicyRule::CommitRuleObject(cim::CIMClient* client) {
     m_isStored = true;
   }
 
+  // A rule deleted for good has no instance to hang members on.
+  if (m_deletedForGood) return !HasMemberWork();
+
   for (auto& entry : m_conditions) {
     if (!entry.second->CommitConditionObject(this, client)) return false;
   }
   for (auto& entry : m_actions) {
     if (!entry.second->CommitActionObject(this, client)) return false;
   }
+  RemoveRetired(client);
   Update();
   if (m_isStored) Refresh(client);
   return true;
 }
 
-// A member has objects on the server when it is stored, or when its instance
-// was created and its association is still to come.
-void PolicyRule::DeleteMemberObjects(cim::CIMClient* client, bool dropAll) {
+void PolicyRule::RetireInstance() {
+  if (!m_retiredPath) {
+    m_retiredPath = m_rulePath;
+    m_retiredName = m_name;
+  }
   for (auto it = m_conditions.begin(); it != m_conditions.end();) {
     PolicyCondition* condition = it->second;
-    const bool markedDeleted = condition->m_isDeleted;  // the deletion below clears it
-    if (condition->m_isStored || condition->m_relationPending) {
-      condition->DeleteConditionObject(client);
-      condition->m_isStored = false;
-      condition->m_relationPending = false;
-    }
-    if (dropAll || markedDeleted) {
+    if (hasPath(condition->m_relationPath))
+      m_retiredAssociations.push_back(condition->m_relationPath);
+    if (hasPath(condition->m_conditionPath)) m_retiredMembers.push_back(condition->m_conditionPath);
+    if (condition->m_isDeleted) {
       it = m_conditions.erase(it);
       delete condition;
-    } else {
-      condition->m_mustRecreate = true;
-      ++it;
+      continue;
     }
+    condition->m_isStored = false;
+    condition->m_relationPending = false;
+    condition->m_mustRecreate = true;
+    ++it;
   }
   for (auto it = m_actions.begin(); it != m_actions.end();) {
     PolicyAction* action = it->second;
-    const bool markedDeleted = action->m_isDeleted;  // the deletion below clears it
-    if (action->m_isStored || action->m_relationPending) {
-      action->DeleteActionObject(client);
-      action->m_isStored = false;
-      action->m_relationPending = false;
-    }
-    if (dropAll || markedDeleted) {
+    if (hasPath(action->m_relationPath)) m_retiredAssociations.push_back(action->m_relationPath);
+    if (hasPath(action->m_actionPath)) m_retiredMembers.push_back(action->m_actionPath);
+    if (action->m_isDeleted) {
       it = m_actions.erase(it);
       delete action;
-    } else {
-      action->m_mustRecreate = true;
-      ++it;
+      continue;
     }
+    action->m_isStored = false;
+    action->m_relationPending = false;
+    action->m_mustRecreate = true;
+    ++it;
   }
+}
+
+void PolicyRule::RemoveRetired(cim::CIMClient* client) {
+  if (!m_retiredPath) return;
+  persistence::removeRuleObjects(*client, m_retiredPath, m_retiredName,
+                                 {m_retiredAssociations, m_retiredMembers});
+  m_retiredPath.setNull();
+  m_retiredName = String();
+  m_retiredAssociations.clear();
+  m_retiredMembers.clear();
+}
+
+void PolicyRule::RemoveForGood(cim::CIMClient* client) {
+  // A create that may have made the instance without an answer is settled
+  // first: it either adopts what that attempt made or makes it now, so that
+  // what the server holds is found and removed.
+  if (!m_isStored && m_createInDoubt) {
+    m_rulePath = contract::create(*client, ruleInstance(*this, client), m_createInDoubt);
+    m_isStored = true;
+  }
+  persistence::KnownObjects known;
+  for (const auto& entry : m_conditions) {
+    const PolicyCondition& c = *entry.second;
+    if (hasPath(c.m_relationPath)) known.associations.push_back(c.m_relationPath);
+    if (hasPath(c.m_conditionPath)) known.members.push_back(c.m_conditionPath);
+  }
+  for (const auto& entry : m_actions) {
+    const PolicyAction& a = *entry.second;
+    if (hasPath(a.m_relationPath)) known.associations.push_back(a.m_relationPath);
+    if (hasPath(a.m_actionPath)) known.members.push_back(a.m_actionPath);
+  }
+  if (m_isStored) persistence::removeRuleObjects(*client, m_rulePath, m_name, known);
+  RemoveRetired(client);
+  destroyAll(m_conditions);
+  destroyAll(m_actions);
+  m_isStored = false;
+  m_needsDelete = false;
+  m_deleteRequested = false;
+  m_needsCreate = false;
+  m_isModified = false;
+  m_deletedForGood = true;
 }

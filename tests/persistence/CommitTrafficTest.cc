@@ -259,13 +259,14 @@ TEST_P(CommitTrafficTest, RenameWithTheMarkReplacesTheRuleAndItsMembers) {
   ASSERT_TRUE(rule.CommitRuleObject(&store.client()));
 
   EXPECT_EQ(store.traffic(),
-            concat({"delete ConditionAssoc", "delete Condition",  // a, re-created below
-                    "delete ConditionAssoc", "delete Condition",  // b, marked deleted
-                    "delete ActionAssoc", "delete Action",        // x, re-created below
-                    "delete Rule",
-                    "enum System", "create Rule",
+            concat({"enum System", "create Rule",  // the new instance and its members first
                     "enum System", "create Condition", "create ConditionAssoc",
-                    "enum System", "create Action", "create ActionAssoc"},
+                    "enum System", "create Action", "create ActionAssoc",
+                    // then the old instance's objects, found on the server
+                    "names ConditionAssoc", "names Condition", "names ActionAssoc", "names Action",
+                    "delete ConditionAssoc", "delete ConditionAssoc",  // a, and b marked deleted
+                    "delete ActionAssoc", "delete Condition", "delete Condition",
+                    "delete Action", "delete Rule"},
                    reloadTraffic({true}, {true})));
   EXPECT_EQ(nthCall(store, "deleteInstance", "Rule").path, oldPath);
   EXPECT_EQ(rule.m_name, "webpeak");
@@ -296,8 +297,9 @@ TEST_P(CommitTrafficTest, DeleteRemovesTheRuleAndEverythingOfIt) {
   ASSERT_TRUE(rule.CommitRuleObject(&store.client()));
 
   EXPECT_EQ(store.traffic(),
-            (Lines{"delete ConditionAssoc", "delete Condition", "delete ConditionAssoc",
-                   "delete Condition", "delete ActionAssoc", "delete Action", "delete Rule"}));
+            (Lines{"names ConditionAssoc", "names Condition", "names ActionAssoc", "names Action",
+                   "delete ConditionAssoc", "delete ConditionAssoc", "delete ActionAssoc",
+                   "delete Condition", "delete Condition", "delete Action", "delete Rule"}));
   EXPECT_EQ(store.contents(), before);
   EXPECT_TRUE(rule.m_conditions.empty());
   EXPECT_TRUE(rule.m_actions.empty());

@@ -103,13 +103,34 @@ TEST(SystemNameTest, AsksTheServerOnEveryCall) {
   EXPECT_EQ(server->enumerations, 2);
 }
 
-TEST(SystemNameTest, ACIMErrorOfTheEnumerationGivesTheFallback) {
-  auto server = std::make_shared<SystemsServer>();
-  server->systems = {system({{"Name", CIMValue("alpha")}})};
-  server->fail = [] { throw CIMException(CIM_ERR_ACCESS_DENIED, "no"); };
-  CIMClient client(server, "root/cimv2");
-  PolicyRule rule("g");
-  EXPECT_EQ(rule.GetSystemName(&client), "Linux");
+TEST(SystemNameTest, OnlyAnAnswerThatTheClassIsMissingGivesTheFallback) {
+  struct Case {
+    CIMStatusCode code;
+    bool fallback;
+  };
+  const Case cases[] = {
+      {CIM_ERR_INVALID_CLASS, true},  {CIM_ERR_NOT_FOUND, true},
+      {CIM_ERR_FAILED, false},        {CIM_ERR_ACCESS_DENIED, false},
+      {CIM_ERR_INVALID_NAMESPACE, false},
+  };
+  for (const Case& c : cases) {
+    auto server = std::make_shared<SystemsServer>();
+    server->systems = {system({{"Name", CIMValue("alpha")}})};
+    const CIMStatusCode code = c.code;
+    server->fail = [code] { throw CIMException(code, "no"); };
+    CIMClient client(server, "root/cimv2");
+    PolicyRule rule("g");
+    if (c.fallback) {
+      EXPECT_EQ(rule.GetSystemName(&client), "Linux") << code;
+    } else {
+      try {
+        rule.GetSystemName(&client);
+        ADD_FAILURE() << "code " << code << " gave a name";
+      } catch (const CIMException& e) {
+        EXPECT_EQ(e.getErrNo(), code);
+      }
+    }
+  }
 }
 
 TEST(SystemNameTest, OtherErrorsReachTheCaller) {

@@ -93,7 +93,12 @@ class PolicyRule {
   bool ModifyAction(const cim::String& name, cim::Bool log, unsigned short order);
   // The order's 16-bit pattern is read unsigned: -1 stores 65535.
   bool ModifyAction(const cim::String& name, short order);
+  // As the short form, so that an int literal keeps meaning an order.
+  bool ModifyAction(const cim::String& name, int order);
   bool ModifyAction(const cim::String& name, cim::Bool log);
+  // The logging switch: without this overload a bool would convert to
+  // short, before Bool, and set the order.
+  bool ModifyAction(const cim::String& name, bool log);
   bool DeleteAction(const cim::String& name);
 
   // Inserts a ready-made member under its m_name and returns true. When the
@@ -152,19 +157,32 @@ class PolicyRule {
   bool m_recreated;
 
  private:
-  // Removes the server objects of every member that has any. Members marked
-  // deleted, and every member when `dropAll` (the rule is deleted for good),
-  // are destroyed; the others are to be created anew under the rule's next
-  // instance. Each member is finished before the next is touched, so an
-  // exception leaves the members not yet reached as they were.
-  void DeleteMemberObjects(cim::CIMClient* client, bool dropAll);
+  // Prepares a rename with the mark: the current instance is retired (its
+  // objects are removed once the members stand under the new one), members
+  // marked deleted are dropped, the others are to be created anew.
+  void RetireInstance();
+  // Removes the retired instance's objects, found on the server.
+  void RemoveRetired(cim::CIMClient* client);
+  // Removes everything the rule has on the server and every member.
+  void RemoveForGood(cim::CIMClient* client);
+  // Whether any member holds a staged edit that would write to the server.
+  bool HasMemberWork() const;
 
   // DeleteRule was called since the rule was last stored: a rule that has
   // no instance then ends deleted without any request.
   bool m_deleteRequested = false;
-  // A create of the rule instance went out and no answer came back (see
-  // PolicyCondition::m_instanceCreateInDoubt).
+  // A create of the rule instance may have reached the server without its
+  // answer coming back (see PolicyCondition::m_instanceCreateInDoubt).
   bool m_createInDoubt = false;
+  // The rule was deleted by a commit: no member is written for it until it
+  // is stored again.
+  bool m_deletedForGood = false;
+  // The instance a rename replaced, while its objects are still on the
+  // server, with its name and the member paths memory held for it.
+  cim::CIMObjectPath m_retiredPath{cim::CIMNULL};
+  cim::String m_retiredName;
+  std::vector<cim::CIMObjectPath> m_retiredAssociations;
+  std::vector<cim::CIMObjectPath> m_retiredMembers;
 };
 
 #endif

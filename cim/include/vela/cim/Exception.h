@@ -135,10 +135,20 @@ class TransportException : public Exception {
   // The HTTP status, when one was received; otherwise 0.
   int getHttpStatus() const { return m_httpStatus; }
   TransportException& setHttpStatus(int status) { m_httpStatus = status; return *this; }
+  // False only when the server certainly did not act on the request: none
+  // of it was sent (no connection, a failed TLS handshake), or the server
+  // answered that it refused it (HTTP 4xx). A caller that retries a create
+  // must treat every other failure as one that may have created it.
+  bool requestMayHaveArrived() const { return m_mayHaveArrived; }
+  TransportException& setRequestMayHaveArrived(bool arrived) {
+    m_mayHaveArrived = arrived;
+    return *this;
+  }
 
  private:
   Kind m_kind;
   int m_httpStatus = 0;
+  bool m_mayHaveArrived = true;
 };
 
 }  // namespace cim
