@@ -263,6 +263,12 @@ const ActionEditCase kActionEdits[] = {
      [](ActionState& s) { s.doLog = false; s.isModified = true; }},
     {"ModifyAction with the held log", [](PolicyRule& r) { return r.ModifyAction("a1", Bool(true)); },
      [](ActionState&) {}},
+    {"ModifyAction with a plain bool sets the log, not the order",
+     [](PolicyRule& r) { return r.ModifyAction("a1", false); },
+     [](ActionState& s) { s.doLog = false; s.isModified = true; }},
+    {"ModifyAction with an int literal sets the order",
+     [](PolicyRule& r) { return r.ModifyAction("a1", 1); },
+     [](ActionState& s) { s.actionOrder = 1; s.relationModified = true; }},
     {"DeleteAction", [](PolicyRule& r) { return r.DeleteAction("a1"); },
      [](ActionState& s) { s.isDeleted = true; }},
 };
