@@ -177,8 +177,10 @@ TEST(HttpTransportTest, RequestWhoseConnectionBrokeBeforeTheReplyIsNotSentAgain)
 
 // What a failed post must show: the kind, the status, and a message naming
 // the operation and the server, without the password.
+// `arrived`: whether the failure leaves it open that the server acted on
+// the request (a retried create must then expect to find it made).
 void expectFailure(HttpTransport& transport, TransportException::Kind kind, int status,
-                   const std::string& part) {
+                   const std::string& part, bool arrived) {
   try {
     transport.post("ModifyInstance", "root/cimv2", "<r/>");
     ADD_FAILURE() << "no exception";
@@ -186,6 +188,7 @@ void expectFailure(HttpTransport& transport, TransportException::Kind kind, int 
     const std::string what = e.what();
     EXPECT_EQ(e.getKind(), kind) << what;
     EXPECT_EQ(e.getHttpStatus(), status) << what;
+    EXPECT_EQ(e.requestMayHaveArrived(), arrived) << what;
     EXPECT_NE(what.find("ModifyInstance at http://admin@127.0.0.1:"), std::string::npos) << what;
     EXPECT_NE(what.find(part), std::string::npos) << what;
     EXPECT_EQ(what.find(kPassword), std::string::npos) << what;
@@ -199,6 +202,7 @@ struct ReplyCase {
   TransportException::Kind kind;
   int status;
   const char* part;
+  bool arrived;
 };
 
 const std::string kBigBody(300, 'x');
@@ -206,36 +210,36 @@ const std::string kBigBody(300, 'x');
 const ReplyCase kReplies[] = {
     {"401 with a length", "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
                           "Content-Length: 0\r\n\r\n",
-     TransportException::AUTHENTICATION, 401, "refused the credentials of user \"admin\""},
+     TransportException::AUTHENTICATION, 401, "refused the credentials of user \"admin\"", false},
     {"403", "HTTP/1.1 403 Forbidden\r\nContent-Length: 5\r\n\r\nnope!",
-     TransportException::FORBIDDEN, 403, "HTTP 403 Forbidden"},
+     TransportException::FORBIDDEN, 403, "HTTP 403 Forbidden", false},
     {"400 with CIMError and a length",
      "HTTP/1.1 400 Bad Request\r\nCIMError: header-mismatch\r\nContent-Length: 0\r\n\r\n",
-     TransportException::PROTOCOL, 400, "CIMError: header-mismatch"},
+     TransportException::PROTOCOL, 400, "CIMError: header-mismatch", false},
     {"501 with CIMError, chunked",
      "HTTP/1.1 501 Not Implemented\r\nCIMError: unsupported-operation\r\n"
      "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
-     TransportException::PROTOCOL, 501, "CIMError: unsupported-operation"},
+     TransportException::PROTOCOL, 501, "CIMError: unsupported-operation", true},
     {"500 without CIMError", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 2\r\n\r\nno",
-     TransportException::HTTP_STATUS, 500, "HTTP 500 Internal Server Error"},
+     TransportException::HTTP_STATUS, 500, "HTTP 500 Internal Server Error", true},
     {"a redirect is not followed",
      "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 0\r\n\r\n",
-     TransportException::HTTP_STATUS, 302, "HTTP 302"},
+     TransportException::HTTP_STATUS, 302, "HTTP 302", true},
     {"200 that is not XML",
      "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 6\r\n\r\n<html>",
-     TransportException::PROTOCOL, 200, "\"text/html\", not XML"},
+     TransportException::PROTOCOL, 200, "\"text/html\", not XML", true},
     {"a length above the cap",
      "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 300\r\n\r\n" + kBigBody,
-     TransportException::TOO_LARGE, 200, "larger than the limit of 100 bytes"},
+     TransportException::TOO_LARGE, 200, "larger than the limit of 100 bytes", true},
     {"a chunked body above the cap",
      "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nTransfer-Encoding: chunked\r\n\r\n"
      "12c\r\n" + kBigBody + "\r\n0\r\n\r\n",
-     TransportException::TOO_LARGE, 200, "larger than the limit of 100 bytes"},
+     TransportException::TOO_LARGE, 200, "larger than the limit of 100 bytes", true},
     {"a body cut short", "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 50\r\n"
                          "\r\n<partial",
-     TransportException::CONNECTION, 0, "cut short"},
-    {"no reply at all", "", TransportException::CONNECTION, 0, "cut short"},
-    {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", TransportException::PROTOCOL, 0, "bad HTTP reply"},
+     TransportException::CONNECTION, 0, "cut short", true},
+    {"no reply at all", "", TransportException::CONNECTION, 0, "cut short", true},
+    {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", TransportException::PROTOCOL, 0, "bad HTTP reply", true},
 };
 
 TEST(HttpTransportTest, EachFailingReplyHasItsKind) {
@@ -249,7 +253,7 @@ TEST(HttpTransportTest, EachFailingReplyHasItsKind) {
     ClientOptions options;
     options.maxResponseBytes = 100;
     HttpTransport transport(parseUrl(urlFor(server)), options);
-    expectFailure(transport, c.kind, c.status, c.part);
+    expectFailure(transport, c.kind, c.status, c.part, c.arrived);
   }
 }
 
@@ -281,10 +285,10 @@ TEST(HttpTransportTest, ErrorStatusWithoutLengthOnOpenConnectionFailsAtOnce) {
   ClientOptions options;
   options.requestTimeoutMs = 60000;
   HttpTransport transport(parseUrl(urlFor(server)), options);
-  expectFailure(transport, TransportException::PROTOCOL, 400, "request-not-well-formed");
+  expectFailure(transport, TransportException::PROTOCOL, 400, "request-not-well-formed", false);
   // That connection is dropped: the next request opens another one, and the
   // server sees the first closed.
-  expectFailure(transport, TransportException::PROTOCOL, 400, "request-not-well-formed");
+  expectFailure(transport, TransportException::PROTOCOL, 400, "request-not-well-formed", false);
   EXPECT_EQ(server.acceptedConnections(), 2);
   EXPECT_EQ(transport.connectionsOpened(), 2);
 }
@@ -297,7 +301,7 @@ TEST(HttpTransportTest, ServerThatNeverAnswersTimesOut) {
   ClientOptions options;
   options.requestTimeoutMs = 300;
   HttpTransport transport(parseUrl(urlFor(server)), options);
-  expectFailure(transport, TransportException::TIMEOUT, 0, "no complete reply within 300 ms");
+  expectFailure(transport, TransportException::TIMEOUT, 0, "no complete reply within 300 ms", true);
 }
 
 // A listening socket whose accept queue is full: the kernel drops further
@@ -309,7 +313,7 @@ TEST(HttpTransportTest, ServerThatNeverAcceptsTimesOutConnecting) {
   ClientOptions options;
   options.connectTimeoutMs = 300;
   HttpTransport transport(parseUrl(urlFor(server)), options);
-  expectFailure(transport, TransportException::TIMEOUT, 0, "no connection within 300 ms");
+  expectFailure(transport, TransportException::TIMEOUT, 0, "no connection within 300 ms", false);
   for (int fd : fillers) vela::test::closeSocket(fd);
 }
 
@@ -317,7 +321,7 @@ TEST(HttpTransportTest, ConnectionRefused) {
   HttpTransport transport(
       parseUrl("http://admin:pw-Zq8%21@127.0.0.1:" + std::to_string(vela::test::unusedPort())),
       ClientOptions());
-  expectFailure(transport, TransportException::CONNECTION, 0, "could not connect");
+  expectFailure(transport, TransportException::CONNECTION, 0, "could not connect", false);
 }
 
 // A proxy named by the environment would see plain HTTP credentials; the
