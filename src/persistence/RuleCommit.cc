@@ -14,7 +14,9 @@
 #include <vela/policy/PolicyRule.h>
 
 #include <memory>
+#include <set>
 
+#include "persistence/MemberLoading.h"
 #include "persistence/RuleObjects.h"
 #include "repository/SchemaNames.h"
 #include "repository/ServerContract.h"
@@ -117,7 +119,7 @@ bool PolicyRule::CommitRuleObject(cim::CIMClient* client) {
   for (auto& entry : m_actions) {
     if (!entry.second->CommitActionObject(this, client)) return false;
   }
-  RemoveRetired(client);
+  if (!RemoveRetired(client)) return false;
   Update();
   if (m_isStored) Refresh(client);
   return true;
@@ -159,14 +161,50 @@ void PolicyRule::RetireInstance() {
   }
 }
 
-void PolicyRule::RemoveRetired(cim::CIMClient* client) {
-  if (!m_retiredPath) return;
-  persistence::removeRuleObjects(*client, m_retiredPath, m_retiredName,
-                                 {m_retiredAssociations, m_retiredMembers});
+// Members the old instance has on the server that memory never held (added
+// by another front end since the load) move to the new instance before the
+// old objects go, as the loader would have loaded them; a name memory holds
+// keeps memory's member.
+bool PolicyRule::RemoveRetired(cim::CIMClient* client) {
+  if (!m_retiredPath) return true;
+  const persistence::RuleObjects old = persistence::findRuleObjects(
+      *client, m_retiredPath, m_retiredName, {m_retiredAssociations, m_retiredMembers});
+  auto unknown = [this](const cim::CIMObjectPath& link) {
+    for (const cim::CIMObjectPath& known : m_retiredAssociations) {
+      if (known.equals(link)) return false;
+    }
+    m_retiredAssociations.push_back(link);
+    return true;
+  };
+  std::set<const void*> held;
+  for (const auto& entry : m_conditions) held.insert(entry.second);
+  for (const auto& entry : m_actions) held.insert(entry.second);
+  for (const cim::CIMObjectPath& link : old.conditionAssociations) {
+    if (!unknown(link)) continue;
+    loading::addConditionFrom(contract::fetch(*client, link), cim::CIMObjectPath(cim::CIMNULL),
+                              *this, client);
+  }
+  for (const cim::CIMObjectPath& link : old.actionAssociations) {
+    if (!unknown(link)) continue;
+    loading::addActionFrom(contract::fetch(*client, link), cim::CIMObjectPath(cim::CIMNULL),
+                           *this, client);
+  }
+  for (auto& entry : m_conditions) {
+    if (held.count(entry.second)) continue;
+    entry.second->m_mustRecreate = true;
+    if (!entry.second->CommitConditionObject(this, client)) return false;
+  }
+  for (auto& entry : m_actions) {
+    if (held.count(entry.second)) continue;
+    entry.second->m_mustRecreate = true;
+    if (!entry.second->CommitActionObject(this, client)) return false;
+  }
+  persistence::removeRuleObjects(*client, old);
   m_retiredPath.setNull();
   m_retiredName = String();
   m_retiredAssociations.clear();
   m_retiredMembers.clear();
+  return true;
 }
 
 void PolicyRule::RemoveForGood(cim::CIMClient* client) {
@@ -188,8 +226,16 @@ void PolicyRule::RemoveForGood(cim::CIMClient* client) {
     if (hasPath(a.m_relationPath)) known.associations.push_back(a.m_relationPath);
     if (hasPath(a.m_actionPath)) known.members.push_back(a.m_actionPath);
   }
-  if (m_isStored) persistence::removeRuleObjects(*client, m_rulePath, m_name, known);
-  RemoveRetired(client);
+  if (m_isStored) {
+    persistence::removeRuleObjects(*client,
+                                   persistence::findRuleObjects(*client, m_rulePath, m_name, known));
+  }
+  if (m_retiredPath) {
+    persistence::removeRuleObjects(
+        *client, persistence::findRuleObjects(*client, m_retiredPath, m_retiredName,
+                                              {m_retiredAssociations, m_retiredMembers}));
+    m_retiredPath.setNull();
+  }
   destroyAll(m_conditions);
   destroyAll(m_actions);
   m_isStored = false;

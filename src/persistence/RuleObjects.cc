@@ -80,15 +80,18 @@ bool keyedUnder(const cim::CIMObjectPath& member, const cim::CIMObjectPath& rule
 
 }  // namespace
 
-void removeRuleObjects(cim::CIMClient& client, const cim::CIMObjectPath& rulePath,
-                       const cim::String& ruleName, const KnownObjects& known) {
+RuleObjects findRuleObjects(cim::CIMClient& client, const cim::CIMObjectPath& rulePath,
+                            const cim::String& ruleName, const KnownObjects& known) {
   cim::String name = ruleName;
   const cim::CIMValue keyedName = contract::keyValue(rulePath, schema::kPolicyRuleName);
   if (!keyedName.isNull() && keyedName.getType() == cim::CIMDataType::STRING) keyedName.get(name);
 
-  std::vector<cim::CIMObjectPath> associations;
-  std::vector<cim::CIMObjectPath> members;
+  RuleObjects found;
+  found.rulePath = rulePath;
   for (const MemberKind& kind : kMemberKinds) {
+    std::vector<cim::CIMObjectPath>& associations =
+        kind.memberClass == schema::kConditionClass ? found.conditionAssociations
+                                                    : found.actionAssociations;
     const std::vector<cim::CIMObjectPath> links = allNames(client, kind.associationClass);
     std::vector<bool> ours(links.size(), false);
     std::vector<cim::CIMObjectPath> candidates;
@@ -110,14 +113,20 @@ void removeRuleObjects(cim::CIMClient& client, const cim::CIMObjectPath& rulePat
       for (std::size_t i = 0; i < links.size() && !shared; ++i) {
         shared = !ours[i] && member.equals(referenceOf(links[i], schema::kPartComponent));
       }
-      if (!shared) members.push_back(member);
+      if (!shared) found.members.push_back(member);
+    }
+    for (const cim::CIMObjectPath& link : known.associations) {
+      if (link.getClassCIMName().equals(kind.associationClass)) addOnce(associations, link);
     }
   }
-  for (const cim::CIMObjectPath& link : known.associations) addOnce(associations, link);
+  return found;
+}
 
-  for (const cim::CIMObjectPath& link : associations) contract::remove(client, link);
-  for (const cim::CIMObjectPath& member : members) contract::remove(client, member);
-  contract::remove(client, rulePath);
+void removeRuleObjects(cim::CIMClient& client, const RuleObjects& objects) {
+  for (const cim::CIMObjectPath& link : objects.conditionAssociations) contract::remove(client, link);
+  for (const cim::CIMObjectPath& link : objects.actionAssociations) contract::remove(client, link);
+  for (const cim::CIMObjectPath& member : objects.members) contract::remove(client, member);
+  contract::remove(client, objects.rulePath);
 }
 
 }  // namespace persistence

@@ -253,9 +253,9 @@ TEST_P(ConvergenceTest, TheDoubtStaysUntilTheAdoptingLookupSucceeds) {
   EXPECT_EQ(store.direct().enumInstanceNamesE("Vantrel_PraxetPolicyRule").numberOfElements(), 1u);
 }
 
-// Members the server associates with the rule that its maps lack: one
-// another front end added since the load, one instance keyed under the rule
-// whose association was never made, one a duplicate name the loader drops.
+// What the server holds for the rule that its maps lack: members another
+// front end added since the load (a rename takes them along), and an
+// instance keyed under the rule whose association was never made.
 TEST_P(ConvergenceTest, DeleteAndRenameLeaveNothingOfTheOldRule) {
   for (bool rename : {false, true}) {
     SCOPED_TRACE(rename ? "rename" : "delete");
@@ -285,8 +285,10 @@ TEST_P(ConvergenceTest, DeleteAndRenameLeaveNothingOfTheOldRule) {
       for (const std::string& line : store.contents()) {
         EXPECT_EQ(line.find("webload"), std::string::npos) << line;
       }
+      // The members another front end added move with the rule.
       EXPECT_EQ(storedMemberNames(store.direct(), rule.m_rulePath),
-                (std::set<std::string>{"a:x", "c:a"}));
+                (std::set<std::string>{"a:late", "a:x", "c:a", "c:late"}));
+      EXPECT_EQ(rule.m_conditions.size(), 2u);
     } else {
       EXPECT_EQ(store.contents(), empty);
     }

@@ -161,8 +161,10 @@ class PolicyRule {
   // objects are removed once the members stand under the new one), members
   // marked deleted are dropped, the others are to be created anew.
   void RetireInstance();
-  // Removes the retired instance's objects, found on the server.
-  void RemoveRetired(cim::CIMClient* client);
+  // Moves what the retired instance has on the server and memory lacks to
+  // the new instance, then removes the retired instance's objects. False
+  // when a moved member's commit returns false.
+  bool RemoveRetired(cim::CIMClient* client);
   // Removes everything the rule has on the server and every member.
   void RemoveForGood(cim::CIMClient* client);
   // Whether any member holds a staged edit that would write to the server.
