@@ -80,7 +80,7 @@ void addActionCommands(CommandRegistry& registry) {
   ActionArguments& remove = registry.hold<ActionArguments>();
   CLI::App* deleteCommand = registry.add(
       "delete-action", "Delete an action from a rule.", [&remove](Context& context) {
-        MemberEdit edit{MemberEdit::kChange, "action", remove.rule, remove.name,
+        MemberEdit edit{MemberEdit::kDelete, "action", remove.rule, remove.name,
                         [&remove](PolicyRule& rule) {
                           return rule.DeleteAction(cim::String(remove.name));
                         },

@@ -107,7 +107,7 @@ void addConditionCommands(CommandRegistry& registry) {
   ConditionArguments& remove = registry.hold<ConditionArguments>();
   CLI::App* deleteCommand = registry.add(
       "delete-condition", "Delete a condition from a rule.", [&remove](Context& context) {
-        MemberEdit edit{MemberEdit::kChange, "condition", remove.rule, remove.name,
+        MemberEdit edit{MemberEdit::kDelete, "condition", remove.rule, remove.name,
                         [&remove](PolicyRule& rule) {
                           return rule.DeleteCondition(cim::String(remove.name));
                         },

@@ -2,6 +2,7 @@
 
 #include "Commit.h"
 #include "Failure.h"
+#include "Leftovers.h"
 #include "RuleLookup.h"
 #include "RuleOutput.h"
 #include "RuleView.h"
@@ -13,6 +14,11 @@ void runMemberEdit(Context& context, const MemberEdit& edit) {
   LoadedRule loaded = loadRule(client, edit.rule);
   if (!edit.apply(*loaded.rule)) {
     const std::string member = std::string(edit.memberKind) + " " + quote(edit.member);
+    if (edit.kind == MemberEdit::kDelete &&
+        removeLeftoverMember(client, *loaded.rule, edit.memberKind, edit.member)) {
+      printChange(context.out(), context.format(), edit.done, viewOf(*loaded.rule, loaded.group));
+      return;
+    }
     if (edit.kind == MemberEdit::kAdd) {
       throw Failure(ExitStatus::kAlreadyExists,
                     member + " already exists in rule " + quote(edit.rule));

@@ -12,7 +12,7 @@ namespace policyctl {
 
 // What an edit of one condition or action needs to refuse or to report.
 struct MemberEdit {
-  enum Kind { kAdd, kChange };
+  enum Kind { kAdd, kChange, kDelete };
   Kind kind;
   const char* memberKind;  // "condition" or "action"
   std::string rule;
@@ -23,9 +23,11 @@ struct MemberEdit {
   std::string done;
 };
 
-// Loads the rule, applies the edit, commits it and reports it.
-// Throws: Failure kNotFound for an unknown rule, or a change naming an
-// absent member; Failure kAlreadyExists for an add naming a present member
+// Loads the rule, applies the edit, commits it and reports it. A delete of
+// a member the rule does not load removes the member's instance when a
+// delete cut off before it left that behind, and reports the delete.
+// Throws: Failure kNotFound for an unknown rule, or a change or delete
+// naming an absent member; Failure kAlreadyExists for an add naming a present member
 // (also one marked deleted); what commitRule throws.
 void runMemberEdit(Context& context, const MemberEdit& edit);
 

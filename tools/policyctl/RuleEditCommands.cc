@@ -3,6 +3,7 @@
 #include "Commit.h"
 #include "CommandRegistry.h"
 #include "Failure.h"
+#include "Leftovers.h"
 #include "RuleLookup.h"
 #include "RuleOutput.h"
 #include "RuleSettings.h"
@@ -57,9 +58,33 @@ struct RenameArguments {
   std::string newName;
 };
 
+// A rule of the new name that a cut-off rename of this rule left (see
+// continuesRename) is completed rather than refused: the members it lacks
+// are added to it, then the old rule is deleted.
+void completeRename(Context& context, const RenameArguments& a, LoadedRule& source,
+                    LoadedRule& target) {
+  cim::CIMClient& client = context.client();
+  stageMissingMembers(*source.rule, *target.rule);
+  commitRule(*target.rule, client, a.newName);
+  source.rule->DeleteRule();
+  commitRule(*source.rule, client, a.rule);
+  printChange(context.out(), context.format(),
+              "Renamed rule " + quote(a.rule) + " to " + quote(a.newName) +
+                  " (completing an earlier rename that was cut off).",
+              viewOf(*target.rule, target.group));
+}
+
 void renameRule(Context& context, const RenameArguments& a) {
   cim::CIMClient& client = context.client();
   LoadedRule loaded = loadRule(client, a.rule);
+  const cim::CIMObjectPath existing = findRulePath(client, a.newName);
+  if (existing && !existing.equals(loaded.rule->m_rulePath)) {
+    LoadedRule target = loadRuleAt(client, existing);
+    if (continuesRename(*loaded.rule, loaded.group, *target.rule, target.group)) {
+      completeRename(context, a, loaded, target);
+      return;
+    }
+  }
   requireNoRule(client, a.newName);
   // With the mark the stored rule is replaced under the new name, and its
   // conditions and actions are created again under the new instance.
