@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -40,6 +41,7 @@ const char* faultName(WireFault fault) {
     case WireFault::kSlowReply: return "reply slower than the timeout";
     case WireFault::kGarbageReply: return "garbage instead of HTTP";
     case WireFault::kGarbageBody: return "garbage body in a 200 reply";
+    case WireFault::kWithheldReply: return "reply withheld until the client is gone";
   }
   return "?";
 }
@@ -78,11 +80,23 @@ bool FaultProxy::fired() const {
   return m_fired;
 }
 
+bool FaultProxy::withheld() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_withheld;
+}
+
+bool FaultProxy::waitWithheld(int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [this] { return m_withheld; });
+}
+
 void FaultProxy::armAt(std::size_t n, WireFault fault) {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_armedAt = n;
   m_fault = fault;
   m_fired = false;
+  m_withheld = false;
   if (fault == WireFault::kRefused && n == m_requests + 1) {
     m_fired = true;
     refuseLocked(lock, -1);
@@ -220,6 +234,15 @@ void FaultProxy::relay(int client) {
         break;
       case WireFault::kGarbageBody:
         if (!sendAll(client, reply.head + notXml(reply.body.size()))) open = false;
+        break;
+      case WireFault::kWithheldReply:
+        {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          m_withheld = true;
+        }
+        m_changed.notify_all();
+        waitReadable(client, kSlowReplyHoldMs);
+        open = false;
         break;
     }
   }

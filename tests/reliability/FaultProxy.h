@@ -35,6 +35,10 @@ enum class WireFault {
   kGarbageReply,
   // The answer keeps its HTTP head and length, but its body is not XML.
   kGarbageBody,
+  // The server applies the request and answers; the answer is held back
+  // until the client is gone (withheld() says when it is held): where a
+  // test kills the client "after request n".
+  kWithheldReply,
 };
 
 // "refused", "reset before the request"... for tables and traces.
@@ -61,6 +65,11 @@ class FaultProxy {
   void disarm();
   // True once the armed fault has been applied.
   bool fired() const;
+  // True once the server's answer to the request armed with kWithheldReply
+  // has arrived and is being held back.
+  bool withheld() const;
+  // Waits up to `timeoutMs` for withheld(); returns it.
+  bool waitWithheld(int timeoutMs) const;
 
  private:
   void acceptLoop();
@@ -77,7 +86,7 @@ class FaultProxy {
   std::thread m_acceptor;
 
   mutable std::mutex m_mutex;
-  std::condition_variable m_changed;
+  mutable std::condition_variable m_changed;
   bool m_stopping = false;               // guarded by m_mutex
   bool m_wantListening = true;           // guarded by m_mutex
   int m_listen = -1;                     // guarded by m_mutex; owned by the acceptor
@@ -85,6 +94,7 @@ class FaultProxy {
   std::size_t m_armedAt = 0;             // guarded by m_mutex; 0: none
   WireFault m_fault = WireFault::kNone;  // guarded by m_mutex
   bool m_fired = false;                  // guarded by m_mutex
+  bool m_withheld = false;               // guarded by m_mutex
   std::set<int> m_clients;               // guarded by m_mutex: open client sockets
   std::vector<std::thread> m_relays;     // guarded by m_mutex
 };
