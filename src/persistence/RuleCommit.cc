@@ -130,35 +130,26 @@ void PolicyRule::RetireInstance() {
     m_retiredPath = m_rulePath;
     m_retiredName = m_name;
   }
-  for (auto it = m_conditions.begin(); it != m_conditions.end();) {
-    PolicyCondition* condition = it->second;
-    if (hasPath(condition->m_relationPath))
-      m_retiredAssociations.push_back(condition->m_relationPath);
-    if (hasPath(condition->m_conditionPath)) m_retiredMembers.push_back(condition->m_conditionPath);
-    if (condition->m_isDeleted) {
-      it = m_conditions.erase(it);
-      delete condition;
-      continue;
+  // Generic over the two maps; a lambda of a member function shares the
+  // rule's access to its members' private flags.
+  auto retire = [this](auto& members, auto instancePath) {
+    for (auto it = members.begin(); it != members.end();) {
+      auto* member = it->second;
+      if (hasPath(member->m_relationPath)) m_retiredAssociations.push_back(member->m_relationPath);
+      if (hasPath(member->*instancePath)) m_retiredMembers.push_back(member->*instancePath);
+      if (member->m_isDeleted) {
+        it = members.erase(it);
+        delete member;
+        continue;
+      }
+      member->m_isStored = false;
+      member->m_relationPending = false;
+      member->m_mustRecreate = true;
+      ++it;
     }
-    condition->m_isStored = false;
-    condition->m_relationPending = false;
-    condition->m_mustRecreate = true;
-    ++it;
-  }
-  for (auto it = m_actions.begin(); it != m_actions.end();) {
-    PolicyAction* action = it->second;
-    if (hasPath(action->m_relationPath)) m_retiredAssociations.push_back(action->m_relationPath);
-    if (hasPath(action->m_actionPath)) m_retiredMembers.push_back(action->m_actionPath);
-    if (action->m_isDeleted) {
-      it = m_actions.erase(it);
-      delete action;
-      continue;
-    }
-    action->m_isStored = false;
-    action->m_relationPending = false;
-    action->m_mustRecreate = true;
-    ++it;
-  }
+  };
+  retire(m_conditions, &PolicyCondition::m_conditionPath);
+  retire(m_actions, &PolicyAction::m_actionPath);
 }
 
 // Members the old instance has on the server that memory never held (added
@@ -216,16 +207,16 @@ void PolicyRule::RemoveForGood(cim::CIMClient* client) {
     m_isStored = true;
   }
   persistence::KnownObjects known;
-  for (const auto& entry : m_conditions) {
-    const PolicyCondition& c = *entry.second;
-    if (hasPath(c.m_relationPath)) known.associations.push_back(c.m_relationPath);
-    if (hasPath(c.m_conditionPath)) known.members.push_back(c.m_conditionPath);
-  }
-  for (const auto& entry : m_actions) {
-    const PolicyAction& a = *entry.second;
-    if (hasPath(a.m_relationPath)) known.associations.push_back(a.m_relationPath);
-    if (hasPath(a.m_actionPath)) known.members.push_back(a.m_actionPath);
-  }
+  auto know = [&known](const auto& members, auto instancePath) {
+    for (const auto& entry : members) {
+      if (hasPath(entry.second->m_relationPath)) {
+        known.associations.push_back(entry.second->m_relationPath);
+      }
+      if (hasPath(entry.second->*instancePath)) known.members.push_back(entry.second->*instancePath);
+    }
+  };
+  know(m_conditions, &PolicyCondition::m_conditionPath);
+  know(m_actions, &PolicyAction::m_actionPath);
   if (m_isStored) {
     persistence::removeRuleObjects(*client,
                                    persistence::findRuleObjects(*client, m_rulePath, m_name, known));
