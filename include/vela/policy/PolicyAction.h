@@ -7,6 +7,11 @@
 #include <vela/cim/String.h>
 
 class PolicyRule;
+// The private persistence engine that runs a member's server operations.
+namespace persistence {
+template <class Traits>
+class MemberEngine;
+}  // namespace persistence
 
 // One action of a policy rule: a name, a logging switch (m_doLog) and a place
 // in the rule's order of actions (m_actionOrder).
@@ -78,6 +83,8 @@ class PolicyAction {
 
  private:
   friend class PolicyRule;
+  template <class Traits>
+  friend class persistence::MemberEngine;
 
   // See PolicyCondition: association still to be created; member to be
   // created anew under a replaced rule instance.

@@ -8,6 +8,11 @@
 #include <vela/cim/String.h>
 
 class PolicyRule;
+// The private persistence engine that runs a member's server operations.
+namespace persistence {
+template <class Traits>
+class MemberEngine;
+}  // namespace persistence
 
 // One condition of a policy rule: it compares variable m_targetVariable of the
 // managed instance m_targetInstance with m_targetValue (m_conditionType 0 "<",
@@ -107,6 +112,8 @@ class PolicyCondition {
 
  private:
   friend class PolicyRule;
+  template <class Traits>
+  friend class persistence::MemberEngine;
 
   // The instance was created but its association not yet: the next commit
   // creates the association and nothing else.
