@@ -41,3 +41,22 @@ cmake --build "$scratch/cmake-build" >/dev/null
 check "CMake package" "$scratch/cmake-build/cim-hello"
 
 echo "cim-hello built against the installed vela-cim (pkg-config and CMake) and ran"
+
+# The minimum standard is not forced on the user's build.
+case "$cflags" in *-std=*) echo "pkg-config forces a standard: $cflags"; exit 1;; esac
+
+# The installed programs start from this non-system prefix with no library
+# path set, and use installed files only.
+clean_env=(env -i PATH=/usr/bin:/bin HOME="$scratch" XDG_DATA_HOME="$scratch/data")
+"${clean_env[@]}" "$prefix/bin/vela-cimserver" --help >/dev/null
+out=$("${clean_env[@]}" "$prefix/bin/policyctl" rules)
+case "$out" in *"No rules"*) ;; *) echo "installed policyctl rules printed: $out"; exit 1;; esac
+schema=$(find "$prefix" -name vela-policy.mof | head -n 1)
+mv "$schema" "$schema.away"
+rm -rf "$scratch/data"
+if err=$("${clean_env[@]}" "$prefix/bin/policyctl" rules 2>&1); then
+  echo "installed policyctl ran without its installed schema (it found another): $err"; exit 1
+fi
+case "$err" in *"policy schema not found"*) ;; *) echo "unexpected failure: $err"; exit 1;; esac
+mv "$schema.away" "$schema"
+echo "the installed vela-cimserver and policyctl run from the prefix on installed files"

@@ -33,7 +33,9 @@ std::string locateSchema(const std::string& override) {
   std::vector<std::string> candidates;
   const std::string bin = executableDirectory();
   if (!bin.empty()) candidates.push_back(bin + "/" + POLICYCTL_INSTALLED_SCHEMA);
-  candidates.push_back(POLICYCTL_SOURCE_SCHEMA);
+  // The source tree's schema serves only the executable of the build tree:
+  // an installed policyctl uses installed files alone.
+  if (bin == POLICYCTL_BUILD_DIRECTORY) candidates.push_back(POLICYCTL_SOURCE_SCHEMA);
   std::string looked;
   for (const std::string& candidate : candidates) {
     if (isReadable(candidate)) return candidate;
