@@ -71,8 +71,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     err << "policyctl: " << oneLine(e.what()) << " (see policyctl --help)\n";
     return toInt(ExitStatus::kUsage);
   }
-  const CommandRegistry::Action* action = registry.chosen();
-  if (!action) {
+  const CommandRegistry::Command* command = registry.chosen();
+  if (!command) {
     err << "policyctl: no command given (see policyctl --help)\n";
     return toInt(ExitStatus::kUsage);
   }
@@ -80,7 +80,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
 
   Context context(options, out);
   try {
-    (*action)(context);
+    CommandRegistry::run(*command, context);
     out.flush();
     return toInt(ExitStatus::kOk);
   } catch (...) {
