@@ -6,7 +6,8 @@
 // uninterrupted run leaves.
 //
 // By default each command is cut at its first and last request and two in
-// between; VELA_LONG=1 cuts it at every one.
+// between; VELA_LONG=1 cuts it at every one. A commit that the disk refuses
+// leaves the store as it was too.
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,55 @@ TEST_P(KillPointTest, AKillAfterAnyRequestLeavesTheStoreAsItWasBefore) {
   EXPECT_EQ(uncut.status, 0) << uncut.err;
   EXPECT_EQ(uncut.out, whole.out);
   EXPECT_EQ(dumpStore(defaultRepositoryFile()), after);
+}
+
+// A full disk, as a writer sees it: a file size limit (with SIGXFSZ
+// ignored, so that the write fails instead of the process dying) that leaves
+// room for SQLite's shared-memory file (32 KiB) but not for the commit's
+// write-ahead log.
+class FullDiskTest : public PolicyctlTest {
+ protected:
+  static constexpr int kLimitKiB = 36;
+  static constexpr int kConditions = 20;
+
+  // Runs policyctl `args` under the limit.
+  RunResult runOnFullDisk(const std::vector<std::string>& args) const {
+    const std::string command =
+        "trap '' XFSZ; ulimit -f " + std::to_string(kLimitKiB) + "; exec \"$0\" \"$@\"";
+    std::vector<std::string> shellArgs = {"-c", command, POLICYCTL_PATH};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return runProgram("/bin/bash", shellArgs, env);
+  }
+};
+
+TEST_F(FullDiskTest, ACommitThatCannotBeWrittenLeavesTheStoreAsItWas) {
+  // Each case writes more than the limit: 20 conditions of 2000 bytes
+  // created again under the new name, or one value of 64 KiB.
+  const std::string big(2000, 'v'), huge(64 * 1024, 'h');
+  ok({"create", "web", "load"});
+  for (int i = 0; i < kConditions; ++i) {
+    ok({"add-condition", "webload", "c" + std::to_string(i), "--instance", "web01", "--variable",
+        "V", "--op", ">", "--value", big});
+  }
+  const std::vector<std::string> before = dumpStore(defaultRepositoryFile());
+  const std::vector<std::vector<std::string>> commands = {
+      {"rename", "webload", "webpeak"},
+      {"add-condition", "webload", "huge", "--instance", "web01", "--variable", "V", "--op", ">",
+       "--value", huge},
+      {"set", "webload", "--description", huge},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    const RunResult r = runOnFullDisk(command);
+    EXPECT_EQ(r.status, 9) << r.err;
+    EXPECT_EQ(r.err.rfind("policyctl: repository: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dumpStore(defaultRepositoryFile()), before);
+  }
+  // Without the limit the same command goes through.
+  ok({"rename", "webload", "webpeak"});
+  EXPECT_NE(dumpStore(defaultRepositoryFile()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingCommands, KillPointTest, ::testing::ValuesIn(kCases),
