@@ -21,6 +21,12 @@ class CountingHandle : public cim::CIMClientHandle {
   std::int64_t requests() const { return m_requests; }
   void reset() { m_requests = 0; }
 
+  // Forwarded, not counted: they are not requests.
+  bool supportsTransactions() const override { return m_inner->supportsTransactions(); }
+  void beginTransaction() override { m_inner->beginTransaction(); }
+  void commitTransaction() override { m_inner->commitTransaction(); }
+  void rollbackTransaction() noexcept override { m_inner->rollbackTransaction(); }
+
   cim::CIMObjectPath createInstance(const cim::String& ns, const cim::CIMInstance& instance) override {
     ++m_requests;
     return m_inner->createInstance(ns, instance);

@@ -1,5 +1,6 @@
 #include "vela/cim/EmbeddedHandle.h"
 
+#include <thread>
 #include <utility>
 
 #include "ClassCatalog.h"
@@ -100,10 +101,52 @@ std::shared_ptr<EmbeddedHandle> EmbeddedHandle::open(const String& url, const St
 EmbeddedHandle::EmbeddedHandle(std::unique_ptr<embedded::Repository> repository)
     : m_repository(std::move(repository)) {}
 
-EmbeddedHandle::~EmbeddedHandle() = default;
+EmbeddedHandle::~EmbeddedHandle() {
+  if (m_hasTransaction) m_repository->rollbackTransaction();
+}
+
+std::unique_lock<std::mutex> EmbeddedHandle::lockForOperation() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  const std::thread::id self = std::this_thread::get_id();
+  m_transactionEnded.wait(lock, [&] { return !m_hasTransaction || m_transactionOwner == self; });
+  return lock;
+}
+
+bool EmbeddedHandle::supportsTransactions() const { return true; }
+
+void EmbeddedHandle::beginTransaction() {
+  const std::unique_lock<std::mutex> lock = lockForOperation();
+  if (m_hasTransaction) {
+    throw CIMException(CIM_ERR_FAILED,
+                       "beginTransaction: this thread already has a transaction open on the "
+                       "repository; transactions do not nest");
+  }
+  m_repository->beginTransaction();
+  m_hasTransaction = true;
+  m_transactionOwner = std::this_thread::get_id();
+}
+
+void EmbeddedHandle::commitTransaction() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!m_hasTransaction || m_transactionOwner != std::this_thread::get_id()) {
+    throw CIMException(CIM_ERR_FAILED,
+                       "commitTransaction: this thread has no transaction open on the repository");
+  }
+  m_hasTransaction = false;
+  m_transactionEnded.notify_all();
+  m_repository->commitTransaction();
+}
+
+void EmbeddedHandle::rollbackTransaction() noexcept {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!m_hasTransaction || m_transactionOwner != std::this_thread::get_id()) return;
+  m_hasTransaction = false;
+  m_transactionEnded.notify_all();
+  m_repository->rollbackTransaction();
+}
 
 void EmbeddedHandle::addClasses(const String& ns, const CIMClassArray& classes) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::unique_lock<std::mutex> lock = lockForOperation();
   RepositoryTransaction tx(*m_repository, RepositoryTransaction::WRITE);
   const String nsKey = namespaceKey(ns);
   const embedded::ClassCatalog& current = m_repository->catalog();
@@ -159,7 +202,7 @@ void EmbeddedHandle::loadMOF(const String& ns, const String& file) {
 }
 
 CIMClassArray EmbeddedHandle::getClasses(const String& ns) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::unique_lock<std::mutex> lock = lockForOperation();
   RepositoryTransaction tx(*m_repository, RepositoryTransaction::READ);
   CIMClassArray classes = m_repository->catalog().classes(namespaceKey(ns));
   tx.commit();
@@ -167,7 +210,7 @@ CIMClassArray EmbeddedHandle::getClasses(const String& ns) {
 }
 
 CIMObjectPath EmbeddedHandle::createInstance(const String& ns, const CIMInstance& instance) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::unique_lock<std::mutex> lock = lockForOperation();
   RepositoryTransaction tx(*m_repository, RepositoryTransaction::WRITE);
   const String nsKey = namespaceKey(ns);
   const ClassView cls = requireClass(*m_repository, ns, instance.getClassCIMName());
@@ -190,7 +233,7 @@ CIMInstance EmbeddedHandle::getInstance(const String& ns, const CIMObjectPath& p
                                         EIncludeQualifiersFlag, EIncludeClassOriginFlag,
                                         const StringArray* propertyList) {
   requireAddressable(path, "getInstance");
-  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::unique_lock<std::mutex> lock = lockForOperation();
   RepositoryTransaction tx(*m_repository, RepositoryTransaction::READ);
   const String where = namespaceOf(ns, path);
   const String clsKey = requireClassKey(*m_repository, where, path.getClassCIMName());
@@ -208,7 +251,7 @@ CIMInstance EmbeddedHandle::getInstance(const String& ns, const CIMObjectPath& p
 
 void EmbeddedHandle::modifyInstance(const String& ns, const CIMInstance& instance,
                                     EIncludeQualifiersFlag, const StringArray* propertyList) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::unique_lock<std::mutex> lock = lockForOperation();
   RepositoryTransaction tx(*m_repository, RepositoryTransaction::WRITE);
   const CIMObjectPath& remembered = instance.getPath();
   const bool addressed = !remembered.isNull() && !remembered.isEmpty();
@@ -234,7 +277,7 @@ void EmbeddedHandle::modifyInstance(const String& ns, const CIMInstance& instanc
 
 void EmbeddedHandle::deleteInstance(const String& ns, const CIMObjectPath& path) {
   requireAddressable(path, "deleteInstance");
-  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::unique_lock<std::mutex> lock = lockForOperation();
   RepositoryTransaction tx(*m_repository, RepositoryTransaction::WRITE);
   const String where = namespaceOf(ns, path);
   const String nsKey = namespaceKey(where);
@@ -250,7 +293,7 @@ void EmbeddedHandle::enumInstanceNames(const String& ns, const CIMName& classNam
                                        CIMObjectPathResultHandlerIFC& result) {
   std::vector<CIMObjectPath> found;
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::unique_lock<std::mutex> lock = lockForOperation();
     RepositoryTransaction tx(*m_repository, RepositoryTransaction::READ);
     requireClassKey(*m_repository, ns, className);
     std::vector<String> classKeys;
@@ -269,7 +312,7 @@ void EmbeddedHandle::enumInstances(const String& ns, const CIMName& className,
                                    const StringArray* propertyList) {
   std::vector<StoredInstance> found;
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::unique_lock<std::mutex> lock = lockForOperation();
     RepositoryTransaction tx(*m_repository, RepositoryTransaction::READ);
     const String clsKey = requireClassKey(*m_repository, ns, className);
     std::vector<String> classKeys;

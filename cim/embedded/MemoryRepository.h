@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "Repository.h"
@@ -11,17 +13,27 @@ namespace cim {
 namespace embedded {
 
 // A repository that lives as long as the object: what memory: URLs open.
-// Each single change is one container update that cannot fail halfway, so
-// its transactions are no-ops. Not synchronised.
+//
+// Outside a caller's transaction each change is one container update that
+// cannot fail halfway, and an operation's begin, commit and rollback do
+// nothing. Inside one, every change is also written to an undo log (the
+// instance's former row, or the former catalog), so that a rollback costs
+// what the transaction changed, not the size of the repository: an
+// operation's rollback undoes the log back to its begin, the transaction's
+// all of it. Not synchronised.
 class MemoryRepository : public Repository {
  public:
   MemoryRepository() = default;
   MemoryRepository(const MemoryRepository&) = delete;
   MemoryRepository& operator=(const MemoryRepository&) = delete;
 
-  void begin(bool) override {}
+  void begin(bool) override { m_operationStart = m_undo.size(); }
   void commit() override {}
-  void rollback() noexcept override {}
+  void rollback() noexcept override { undoBackTo(m_operationStart); }
+
+  void beginTransaction() override;
+  void commitTransaction() override;
+  void rollbackTransaction() noexcept override;
 
   const ClassCatalog& catalog() const override { return m_catalog; }
   void putClasses(const String& nsKey, const CIMClassArray& classes) override;
@@ -46,13 +58,32 @@ class MemoryRepository : public Repository {
   };
   typedef std::map<std::string, Row> ClassInstances;  // by key text
 
+  // How to take back one change: the row at `key` is put back as `before`,
+  // or removed when `before` is empty; or the catalog becomes `catalog`.
+  struct Undo {
+    std::pair<String, String> where;  // (namespace, class)
+    std::string key;
+    std::unique_ptr<Row> before;
+    std::unique_ptr<ClassCatalog> catalog;
+  };
+
   ClassInstances* instancesOf(const String& nsKey, const String& classKey);
+  // In a caller's transaction: notes the row at `key` (or its absence)
+  // before it changes.
+  void noteRow(const String& nsKey, const String& classKey, const std::string& key);
+  // Takes back the logged changes after the first `size`, latest first.
+  void undoBackTo(std::size_t size) noexcept;
   // The rows of the classes `classKeys` in `nsKey`, in creation order.
   std::vector<const Row*> rowsInOrder(const String& nsKey, const std::vector<String>& classKeys);
 
   ClassCatalog m_catalog;
   std::map<std::pair<String, String>, ClassInstances> m_instances;  // by (namespace, class)
   std::uint64_t m_nextOrder = 0;
+
+  bool m_inTransaction = false;
+  std::vector<Undo> m_undo;           // the caller's transaction's changes, oldest first
+  std::size_t m_operationStart = 0;   // m_undo's size when the operation began
+  std::uint64_t m_orderAtBegin = 0;   // m_nextOrder when the transaction began
 };
 
 }  // namespace embedded

@@ -28,20 +28,38 @@ struct StoredInstance {
 
 // Not synchronised: EmbeddedHandle serialises every use.
 //
-// Transactions: every operation of the handle runs between begin() and
-// commit() (or rollback() when it fails). The handle checks everything first
-// and makes its one change last, so a backend whose single changes cannot
-// fail halfway (memory) may treat the three as no-ops; one that can
-// (SQLite) makes them a real transaction.
+// Transactions, at two levels:
+// - An operation: every operation of the handle runs between begin() and
+//   commit() (or rollback() when it fails). The handle checks everything
+//   first and makes its one change last.
+// - The caller's: between beginTransaction() and commitTransaction() (or
+//   rollbackTransaction()) every operation is nested inside one outer
+//   transaction. An operation's rollback() then undoes only that operation
+//   (SQLite: a savepoint), its commit() keeps its changes in the outer
+//   transaction, and only commitTransaction() makes anything durable.
+// A rollback at either level leaves catalog() as it was at the matching
+// begin. Outer transactions do not nest.
 class Repository {
  public:
   virtual ~Repository() = default;
 
-  // `forWriting` is false for an operation that only reads.
+  // Starts one operation. `forWriting` is false for an operation that only
+  // reads.
   // Throws: RepositoryException when the storage cannot start one.
   virtual void begin(bool forWriting) = 0;
   virtual void commit() = 0;
   virtual void rollback() noexcept = 0;
+
+  // Starts the caller's transaction. Requires: none is open.
+  // Throws: RepositoryException when the storage cannot start one (SQLite:
+  //         another connection kept the file locked past the busy timeout).
+  virtual void beginTransaction() = 0;
+  // Requires: a caller's transaction is open.
+  // Throws: RepositoryException when the changes cannot be made durable;
+  //         they are then rolled back and the transaction is ended.
+  virtual void commitTransaction() = 0;
+  // Requires: a caller's transaction is open.
+  virtual void rollbackTransaction() noexcept = 0;
 
   // The declarations, current as of the last begin().
   virtual const ClassCatalog& catalog() const = 0;

@@ -9,8 +9,14 @@ namespace embedded {
 
 namespace {
 // How long an operation waits for another connection's transaction to end
-// before it fails.
-constexpr int kBusyTimeoutMs = 30000;
+// before it fails. A caller's transaction holds the write lock for a whole
+// command (policyctl: open, load the rule, commit, about a tenth of a second,
+// several times that under a sanitizer or valgrind), and SQLite's busy
+// handler retries without a queue, so a writer behind two dozen others may be
+// passed over many times before its turn. Two minutes lets some 25 such
+// commands started together queue instead of failing, while a connection
+// that really hangs still fails in bounded time.
+constexpr int kBusyTimeoutMs = 120000;
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(const std::string& path) : m_path(path) {

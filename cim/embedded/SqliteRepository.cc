@@ -60,6 +60,9 @@ struct SqliteRepository::Statements {
         beginWrite(db, "BEGIN IMMEDIATE"),
         commit(db, "COMMIT"),
         rollback(db, "ROLLBACK"),
+        savepoint(db, "SAVEPOINT operation"),
+        release(db, "RELEASE operation"),
+        rollbackToSavepoint(db, "ROLLBACK TO operation"),
         generation(db, "SELECT value FROM vela_repository WHERE name = 'class-generation'"),
         bumpGeneration(
             db, "UPDATE vela_repository SET value = value + 1 WHERE name = 'class-generation'"),
@@ -87,6 +90,7 @@ struct SqliteRepository::Statements {
                    " WHERE namespace = ?1 AND class = ?2 ORDER BY id") {}
 
   SqliteStatement beginRead, beginWrite, commit, rollback;
+  SqliteStatement savepoint, release, rollbackToSavepoint;
   SqliteStatement generation, bumpGeneration, allClasses, putClass;
   SqliteStatement anyInstance, findInstance, insertInstance, updateInstance, deleteInstance;
   SqliteStatement classInstances, classPaths;
@@ -167,7 +171,13 @@ void SqliteRepository::checkLayout(const std::vector<std::string>& tables,
 }
 
 void SqliteRepository::begin(bool forWriting) {
-  (forWriting ? m_statements->beginWrite : m_statements->beginRead).run().step();
+  if (m_inTransaction) {
+    // Inside the caller's transaction, which already holds the write lock:
+    // a savepoint, so that a failing operation undoes only itself.
+    m_statements->savepoint.run().step();
+  } else {
+    (forWriting ? m_statements->beginWrite : m_statements->beginRead).run().step();
+  }
   try {
     reloadCatalogIfChanged();
   } catch (...) {
@@ -177,20 +187,72 @@ void SqliteRepository::begin(bool forWriting) {
 }
 
 void SqliteRepository::commit() {
+  if (m_inTransaction) {
+    m_statements->release.run().step();
+    return;
+  }
   m_statements->commit.run().step();
   m_catalogDirty = false;
 }
 
 void SqliteRepository::rollback() noexcept {
+  if (m_inTransaction) {
+    try {
+      m_statements->rollbackToSavepoint.run().step();
+      m_statements->release.run().step();
+    } catch (const RepositoryException&) {
+      // The savepoint is gone with the whole transaction (SQLite rolls back
+      // by itself on some errors); the caller's rollback or commit reports it.
+    }
+    // The catalog is read again at the next begin: it may hold declarations
+    // of the operation just undone. It stays dirty: earlier operations of the
+    // transaction may have declared classes that are not committed yet.
+    if (m_catalogDirty) m_catalogGeneration = -1;
+    return;
+  }
   try {
     m_statements->rollback.run().step();
   } catch (const RepositoryException&) {
     // Nothing to roll back (the transaction never started or already ended).
   }
+  forgetUncommittedCatalog();
+}
+
+void SqliteRepository::forgetUncommittedCatalog() {
   if (m_catalogDirty) {
     m_catalogGeneration = -1;
     m_catalogDirty = false;
   }
+}
+
+void SqliteRepository::beginTransaction() {
+  // BEGIN IMMEDIATE takes the write lock now, before anything is read, so
+  // that a read-modify-write of one caller never interleaves with another
+  // connection's: the second waits here (busy timeout) instead.
+  m_statements->beginWrite.run().step();
+  try {
+    reloadCatalogIfChanged();
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  m_inTransaction = true;
+}
+
+void SqliteRepository::commitTransaction() {
+  m_inTransaction = false;
+  try {
+    m_statements->commit.run().step();
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  m_catalogDirty = false;
+}
+
+void SqliteRepository::rollbackTransaction() noexcept {
+  m_inTransaction = false;
+  rollback();
 }
 
 void SqliteRepository::reloadCatalogIfChanged() {

@@ -14,7 +14,10 @@ namespace embedded {
 //
 // Every operation is one transaction (BEGIN IMMEDIATE for writes), in WAL
 // mode with synchronous=FULL, so an acknowledged change survives a crash and
-// a failed operation leaves nothing behind. Several processes may share the
+// a failed operation leaves nothing behind. A caller's transaction is one
+// BEGIN IMMEDIATE ... COMMIT (one fsync) with each operation inside it a
+// savepoint; until its COMMIT nothing of it is in the file, so a process
+// that dies before leaves the file as it was. Several processes may share the
 // file: the busy timeout makes a writer wait for the other's transaction, and
 // class declarations another process added are read again at the start of
 // the next operation. Values are stored in the encoding of StoredEncoding.h.
@@ -38,6 +41,9 @@ class SqliteRepository : public Repository {
   void begin(bool forWriting) override;
   void commit() override;
   void rollback() noexcept override;
+  void beginTransaction() override;
+  void commitTransaction() override;
+  void rollbackTransaction() noexcept override;
 
   const ClassCatalog& catalog() const override { return m_catalog; }
   void putClasses(const String& nsKey, const CIMClassArray& classes) override;
@@ -63,6 +69,9 @@ class SqliteRepository : public Repository {
   // this layout version, or none.
   void checkLayout(const std::vector<std::string>& tables, const std::string& notRepository);
   void reloadCatalogIfChanged();
+  // After a rollback of the whole transaction: m_catalog is read again at
+  // the next begin if it held declarations that are not in the file.
+  void forgetUncommittedCatalog();
 
   SqliteDatabase m_db;
   std::unique_ptr<Statements> m_statements;
@@ -71,6 +80,8 @@ class SqliteRepository : public Repository {
   std::int64_t m_catalogGeneration = -1;
   // m_catalog holds declarations of the open transaction, not yet committed.
   bool m_catalogDirty = false;
+  // A caller's transaction is open: operations are savepoints inside it.
+  bool m_inTransaction = false;
 };
 
 }  // namespace embedded

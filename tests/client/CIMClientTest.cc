@@ -134,6 +134,19 @@ TEST(CIMClientTest, CreateFillsInTheClientNamespaceOnlyWhenTheHandleLeftItEmpty)
             String("/root/elsewhere:X_Item.Id=\"1\""));
 }
 
+TEST(CIMClientTest, AHandleWithoutTransactionsRefusesToBeginOne) {
+  CannedHandle handle("");
+  CIMClient client(handle, "root/a");
+  EXPECT_FALSE(client.supportsTransactions());
+  try {
+    client.beginTransaction();
+    ADD_FAILURE() << "a transaction began";
+  } catch (const CIMException& e) {
+    EXPECT_EQ(e.getErrNo(), CIM_ERR_NOT_SUPPORTED);
+    EXPECT_NE(std::string(e.what()).find("beginTransaction"), std::string::npos) << e.what();
+  }
+}
+
 TEST(CIMClientTest, EnumerationsCollectInDeliveryOrder) {
   CannedHandle handle("");
   CIMClient client(handle, "root/a");

@@ -196,4 +196,20 @@ TEST_F(RecordingHandleTest, CallsAreNumberedOverTheHandlesLife) {
   EXPECT_NO_THROW(m_client->getInstance(pathOf("a")));
 }
 
+TEST_F(RecordingHandleTest, TransactionsReachTheInnerHandleUnrecordedAndUncounted) {
+  EXPECT_TRUE(m_client->supportsTransactions());
+  {
+    CIMTransaction tx = m_client->beginTransaction();
+    m_client->createInstance(item("a", 1));
+  }  // rolled back through the recorder
+  EXPECT_TRUE(contents().empty());
+  CIMTransaction tx = m_client->beginTransaction();
+  m_client->createInstance(item("b", 2));
+  tx.commit();
+  EXPECT_EQ(contents().size(), 1u);
+  ASSERT_EQ(m_recorder->calls().size(), 2u);
+  EXPECT_EQ(m_recorder->calls()[1].operation, "createInstance");
+  EXPECT_EQ(m_recorder->callCount(), 2u);
+}
+
 }  // namespace

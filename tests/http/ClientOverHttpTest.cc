@@ -279,6 +279,21 @@ TEST_F(ClientOverHttpTest, ManyOperationsUseOneConnection) {
   EXPECT_EQ(handle.connectionsOpened(), 1);
 }
 
+TEST_F(ClientOverHttpTest, ACimomOverHttpHasNoTransactions) {
+  CIMClient client(url(), kNamespace);
+  EXPECT_FALSE(client.supportsTransactions());
+  try {
+    CIMTransaction tx = client.beginTransaction();
+    ADD_FAILURE() << "a transaction began over HTTP";
+  } catch (const CIMException& e) {
+    EXPECT_EQ(e.getErrNo(), CIMException::NOT_SUPPORTED);
+    EXPECT_NE(std::string(e.what()).find("no transactions"), std::string::npos) << e.what();
+  }
+  // The refusal leaves the connection usable and changes nothing on the
+  // server.
+  EXPECT_FALSE(client.enumInstanceNamesE(kSystem).hasMoreElements());
+}
+
 TEST_F(ClientOverHttpTest, NamespaceNotServedIsACimError) {
   CIMClient client(url(), "root/other");
   try {

@@ -2,12 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <vela/cim/CIMClient.h>
 
 namespace policyctl_test {
 
 std::string describe(Repository r) {
   return r == Repository::kDefaultFile ? "DefaultFile" : "SqliteUrl";
+}
+
+bool longRun() {
+  const char* value = std::getenv("VELA_LONG");
+  return value && std::string(value) == "1";
 }
 
 PolicyctlTest::PolicyctlTest() {

@@ -20,6 +20,9 @@ enum class Repository { kDefaultFile, kSqliteUrl };
 std::string describe(Repository r);
 inline void PrintTo(Repository r, std::ostream* os) { *os << describe(r); }
 
+// True under VELA_LONG=1: long tests run in full instead of a slice.
+bool longRun();
+
 class PolicyctlTest : public ::testing::Test {
  protected:
   PolicyctlTest();

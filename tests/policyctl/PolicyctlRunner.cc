@@ -41,12 +41,14 @@ struct ExecArguments {
   std::vector<char*> envp;
 };
 
-int waitForExit(pid_t pid) {
+// Waits for `pid` and fills result.status and result.signal.
+void waitForExit(pid_t pid, RunResult& result) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) return;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 // Reads `fd` until end of file (or an error such as EIO on a closed pty).
@@ -107,7 +109,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       }
     }
   }
-  result.status = waitForExit(pid);
+  waitForExit(pid, result);
   return result;
 }
 
@@ -132,7 +134,7 @@ RunResult runOnTerminal(const std::string& program, const std::vector<std::strin
   if (write(master, typed.data(), typed.size()) < 0) throw std::runtime_error("write failed");
   readAll(master, result.out);
   close(master);
-  result.status = waitForExit(pid);
+  waitForExit(pid, result);
   return result;
 }
 
@@ -158,7 +160,8 @@ BackgroundProcess::BackgroundProcess(const std::string& program,
 
 BackgroundProcess::~BackgroundProcess() {
   kill(m_pid, SIGTERM);
-  waitForExit(m_pid);
+  RunResult ended;
+  waitForExit(m_pid, ended);
   close(m_out);
 }
 

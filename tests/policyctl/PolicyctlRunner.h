@@ -13,6 +13,7 @@ namespace policyctl_test {
 
 struct RunResult {
   int status = -1;  // the exit status; -1 when the process did not exit normally
+  int signal = 0;   // the signal that ended the process; 0 when it exited
   std::string out;
   std::string err;
 };

@@ -61,6 +61,13 @@ class RecordingHandle : public cim::CIMClientHandle {
   // Cancels failAt.
   void failNever();
 
+  // Forwarded to the inner handle, neither recorded nor counted: they are
+  // not requests.
+  bool supportsTransactions() const override { return m_inner->supportsTransactions(); }
+  void beginTransaction() override { m_inner->beginTransaction(); }
+  void commitTransaction() override { m_inner->commitTransaction(); }
+  void rollbackTransaction() noexcept override { m_inner->rollbackTransaction(); }
+
   cim::CIMObjectPath createInstance(const cim::String& ns,
                                     const cim::CIMInstance& instance) override;
   cim::CIMInstance getInstance(const cim::String& ns, const cim::CIMObjectPath& path,

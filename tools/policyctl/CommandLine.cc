@@ -53,7 +53,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   app.footer(
       "Exit status: 0 done, 1 other failure, 2 usage, 3 not found, 4 already exists, "
       "5 server (CIM) error, 6 connection, 7 authentication, 8 TLS, 9 repository, "
-      "10 commit incomplete.");
+      "10 commit incomplete, 130/143 interrupted (SIGINT/SIGTERM) during a commit to a "
+      "CIMOM.");
   app.set_version_flag("--version", POLICYCTL_VERSION);
   addGlobalOptions(app, options, output);
 
@@ -71,8 +72,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     err << "policyctl: " << oneLine(e.what()) << " (see policyctl --help)\n";
     return toInt(ExitStatus::kUsage);
   }
-  const CommandRegistry::Action* action = registry.chosen();
-  if (!action) {
+  const CommandRegistry::Command* command = registry.chosen();
+  if (!command) {
     err << "policyctl: no command given (see policyctl --help)\n";
     return toInt(ExitStatus::kUsage);
   }
@@ -80,7 +81,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
 
   Context context(options, out);
   try {
-    (*action)(context);
+    CommandRegistry::run(*command, context);
     out.flush();
     return toInt(ExitStatus::kOk);
   } catch (...) {

@@ -14,10 +14,21 @@ namespace policyctl {
 
 // The subcommands of the command line and what each one runs. A command
 // module adds its subcommands with add(), binds its options to values it
-// keeps with hold(), and the chosen one runs after parsing.
+// keeps with hold(), and the chosen one runs after parsing (run()).
 class CommandRegistry {
  public:
   using Action = std::function<void(Context&)>;
+
+  // What a command does to the store. Every command says which: an editing
+  // one runs as one transaction where the store has them (Context).
+  enum class Access { kReads, kEdits };
+
+  // One registered subcommand.
+  struct Command {
+    CLI::App* command;
+    Access access;
+    Action action;
+  };
 
   explicit CommandRegistry(CLI::App& app) : m_app(app) {}
   CommandRegistry(const CommandRegistry&) = delete;
@@ -25,7 +36,8 @@ class CommandRegistry {
 
   // Adds the subcommand `name`; `action` runs when it is chosen. Returns the
   // subcommand, for its options; it lives as long as the App.
-  CLI::App* add(const std::string& name, const std::string& description, Action action);
+  CLI::App* add(const std::string& name, const std::string& description, Access access,
+                Action action);
 
   // A value that lives as long as the registry, to bind options to.
   template <class T>
@@ -35,16 +47,18 @@ class CommandRegistry {
     return *value;
   }
 
-  // The action of the subcommand that was parsed, or null when none was.
-  const Action* chosen() const;
+  // The subcommand that was parsed, or null when none was.
+  const Command* chosen() const;
+
+  // Runs `command` in `context`: an editing command inside one transaction
+  // (Context::beginEditing), committed before its output is written.
+  // Throws: what the command and the commit throw; the output held for a
+  // rolled-back transaction is then dropped.
+  static void run(const Command& command, Context& context);
 
  private:
-  struct Entry {
-    CLI::App* command;
-    Action action;
-  };
   CLI::App& m_app;
-  std::vector<Entry> m_entries;
+  std::vector<Command> m_entries;
   std::vector<std::shared_ptr<void>> m_values;
 };
 

@@ -3,15 +3,24 @@
 
 #include <string>
 
-#include <vela/cim/CIMClient.h>
 #include <vela/policy/PolicyRule.h>
+
+#include "Context.h"
 
 namespace policyctl {
 
-// Commits every staged edit of `rule` with one CommitRuleObject.
+// Commits every staged edit of `rule` with one CommitRuleObject through
+// context.client().
+//
+// Inside the command's transaction (an embedded store) the commit is part of
+// it: nothing is durable until Context::finishEditing. Without one (a CIMOM)
+// its requests stand alone, so SIGINT and SIGTERM are deferred until the
+// commit has finished (InterruptDeferral): the rule is then written whole and
+// the command ends with Failure kInterrupted or kTerminated.
 // Throws: Failure kCommitIncomplete naming `ruleName` when the commit
-// returns false; what the library and the client throw.
-void commitRule(PolicyRule& rule, cim::CIMClient& client, const std::string& ruleName);
+// returns false; Failure kInterrupted / kTerminated as above; what the
+// library and the client throw.
+void commitRule(PolicyRule& rule, Context& context, const std::string& ruleName);
 
 }  // namespace policyctl
 

@@ -95,18 +95,20 @@ void addConditionCommands(CommandRegistry& registry) {
       "add-condition",
       "Add a condition: the rule applies when VARIABLE of INSTANCE compares with VALUE "
       "by OP.",
-      [&add](Context& context) { addCondition(context, add); });
+      CommandRegistry::Access::kEdits, [&add](Context& context) { addCondition(context, add); });
   addConditionOptions(*addCommand, add, true);
 
   ConditionArguments& modify = registry.hold<ConditionArguments>();
-  CLI::App* modifyCommand = registry.add(
-      "modify-condition", "Change a condition; only the options given change.",
-      [&modify](Context& context) { modifyCondition(context, modify); });
+  CLI::App* modifyCommand =
+      registry.add("modify-condition", "Change a condition; only the options given change.",
+                   CommandRegistry::Access::kEdits,
+                   [&modify](Context& context) { modifyCondition(context, modify); });
   addConditionOptions(*modifyCommand, modify, false);
 
   ConditionArguments& remove = registry.hold<ConditionArguments>();
   CLI::App* deleteCommand = registry.add(
-      "delete-condition", "Delete a condition from a rule.", [&remove](Context& context) {
+      "delete-condition", "Delete a condition from a rule.", CommandRegistry::Access::kEdits,
+      [&remove](Context& context) {
         MemberEdit edit{MemberEdit::kDelete, "condition", remove.rule, remove.name,
                         [&remove](PolicyRule& rule) {
                           return rule.DeleteCondition(cim::String(remove.name));

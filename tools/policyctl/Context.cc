@@ -9,8 +9,35 @@ cim::CIMClient& Context::client() {
       m_hasEndpoint = true;
     }
     openConnection(m_options, m_endpoint, m_connection);
+    if (m_editing && m_connection.client->supportsTransactions()) {
+      m_transaction.emplace(m_connection.client->beginTransaction());
+    }
   }
   return *m_connection.client;
+}
+
+void Context::finishEditing() {
+  if (m_transaction) {
+    std::optional<cim::CIMTransaction> transaction = std::move(m_transaction);
+    m_transaction.reset();
+    try {
+      transaction->commit();
+    } catch (...) {
+      m_held.str(std::string());
+      throw;
+    }
+  }
+  m_out << m_held.str();
+  m_held.str(std::string());
+}
+
+void Context::abandonEditing() {
+  if (m_transaction) {
+    m_transaction.reset();
+    m_held.str(std::string());
+  }
+  m_out << m_held.str();
+  m_held.str(std::string());
 }
 
 void Context::useEndpoint(const Endpoint& endpoint) {

@@ -1,7 +1,9 @@
 #ifndef POLICYCTL_CONTEXT_H
 #define POLICYCTL_CONTEXT_H
 
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include <vela/cim/CIMClient.h>
@@ -15,6 +17,14 @@ namespace policyctl {
 // What a command works with: the global options, standard output, and the
 // client, opened on first use so that --help and usage errors never touch a
 // repository or a server. Not copyable: it owns the connection.
+//
+// An editing command (beginEditing) is one transaction on a store that has
+// them (the embedded ones): it begins as the client opens, before the command
+// reads anything, so that its read-modify-write is isolated from every other
+// writer, and it is committed by finishEditing before anything is reported.
+// What the command writes to out() meanwhile is held, and written only once
+// the commit is done: a command that does not finish reports nothing but its
+// failure. A store without transactions (a CIMOM) takes each request alone.
 class Context {
  public:
   Context(const GlobalOptions& options, std::ostream& out) : m_options(options), m_out(out) {}
@@ -23,14 +33,29 @@ class Context {
 
   const GlobalOptions& options() const { return m_options; }
   OutputFormat format() const { return m_options.output; }
-  std::ostream& out() { return m_out; }
+  // Standard output; while editing, the held output.
+  std::ostream& out() { return m_editing ? m_held : m_out; }
+
+  // Makes this an editing command. Requires: client() not called yet.
+  void beginEditing() { m_editing = true; }
+  // Whether the command's transaction is open.
+  bool inTransaction() const { return m_transaction && m_transaction->isOpen(); }
+  // Commits the command's transaction, if open, then writes the output held
+  // so far. Throws: what CIMTransaction::commit throws (nothing is then kept,
+  // and the held output is dropped).
+  void finishEditing();
+  // After a failure: drops the output held for a transaction that is rolled
+  // back; writes it when there is none (what it reports was done).
+  void abandonEditing();
 
   // The client of the selected endpoint (selectEndpoint), or of the one
-  // given to useEndpoint. Throws: what openConnection throws.
+  // given to useEndpoint; an editing command's transaction begins here.
+  // Throws: what openConnection and CIMClient::beginTransaction throw.
   cim::CIMClient& client();
   // Makes client() open `endpoint` instead. Requires: client() not called yet.
   void useEndpoint(const Endpoint& endpoint);
   // Closes the client, if open; client() would open it again.
+  // Requires: no transaction open (finishEditing first).
   void close() { m_connection.client.reset(); }
   // Where the client points, once opened; empty before.
   const std::string& where() const { return m_connection.where; }
@@ -43,6 +68,11 @@ class Context {
   bool m_hasEndpoint = false;
   Endpoint m_endpoint;
   Connection m_connection;
+  bool m_editing = false;
+  std::ostringstream m_held;
+  // Declared after the connection, so that it rolls back before the
+  // connection closes.
+  std::optional<cim::CIMTransaction> m_transaction;
 };
 
 }  // namespace policyctl

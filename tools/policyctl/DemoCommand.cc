@@ -42,7 +42,7 @@ void buildWebRule(Context& context) {
   rule.AddCondition("memory", "web01", "FreeMemoryMB", "512", 0, 1, cim::Bool(false));
   rule.AddAction("alert", cim::Bool(true), 1);
   rule.AddAction("page", cim::Bool(false), 2);
-  commitRule(rule, client, "webload");
+  commitRule(rule, context, "webload");
   context.out() << "Committed: 1 rule, 2 conditions, 2 actions.\n";
 }
 
@@ -56,7 +56,7 @@ void buildBackupRule(Context& context) {
   rule.SetEnabled(1);
   rule.AddCondition("window", "backup01", "Hour", "2", 1, 0, cim::Bool(false));
   rule.AddAction("snapshot", cim::Bool(true), 1);
-  commitRule(rule, client, "backupnightly");
+  commitRule(rule, context, "backupnightly");
   context.out() << "Committed: 1 rule, 1 condition, 1 action.\n";
 }
 
@@ -76,7 +76,7 @@ void editWebRule(Context& context) {
   requireNoRule(client, "webpeak");
   rule.SetRealName("webpeak", true);
   context.out() << "Rule: renamed to \"webpeak\"; its conditions and actions follow.\n";
-  commitRule(rule, client, "webpeak");
+  commitRule(rule, context, "webpeak");
   context.out() << "Committed.\n";
 }
 
@@ -114,6 +114,8 @@ void runDemo(Context& context, const DemoArguments& a) {
   step(context, "Rule \"webpeak\"");
   showRule(context, "webpeak");
 
+  // Committed and closed before the scratch repository is kept or removed.
+  context.finishEditing();
   context.close();
   if (scratch && a.keep) {
     context.out() << "\nThe repository is kept: policyctl --url " << context.where()
@@ -129,7 +131,7 @@ void addDemoCommand(CommandRegistry& registry) {
       "demo",
       "Build a small example rule set in a fresh repository (a temporary file unless "
       "--url is given), show it, edit it, commit, and show the result.",
-      [&demo](Context& context) { runDemo(context, demo); });
+      CommandRegistry::Access::kEdits, [&demo](Context& context) { runDemo(context, demo); });
   command->add_flag("--keep", demo.keep, "Keep the temporary repository and say where it is");
 }
 

@@ -16,7 +16,11 @@ enum class ExitStatus {
   kAuthentication = 7,    // the credentials were refused (HTTP 401 or 403)
   kTls = 8,               // TLS handshake or certificate verification failed
   kRepository = 9,        // the local repository or the schema file is unusable
-  kCommitIncomplete = 10  // the library reported a commit it could not complete
+  kCommitIncomplete = 10,  // the library reported a commit it could not complete
+  // Signalled during a commit over HTTP (InterruptDeferral): the shell's
+  // numbers for a process ended by SIGINT and SIGTERM, 128 + the signal.
+  kInterrupted = 130,
+  kTerminated = 143
 };
 
 inline int toInt(ExitStatus status) { return static_cast<int>(status); }

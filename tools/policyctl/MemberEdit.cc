@@ -25,7 +25,7 @@ void runMemberEdit(Context& context, const MemberEdit& edit) {
     }
     throw Failure(ExitStatus::kNotFound, "no " + member + " in rule " + quote(edit.rule));
   }
-  commitRule(*loaded.rule, client, edit.rule);
+  commitRule(*loaded.rule, context, edit.rule);
   printChange(context.out(), context.format(), edit.done, viewOf(*loaded.rule, loaded.group));
 }
 

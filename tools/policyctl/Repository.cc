@@ -1,12 +1,12 @@
 #include "Repository.h"
 
 #include <unistd.h>
-
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/Exception.h>
 #include <vela/cim/MOFCompiler.h>
 
+#include "ClientDecorator.h"
 #include "Credentials.h"
 #include "DataDirectory.h"
 #include "Failure.h"
@@ -62,19 +62,19 @@ void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
                      Connection& connection) {
   const cim::String ns(options.nameSpace);
   if (endpoint.hasQuery) {
-    connection.client.reset(new cim::CIMClient(endpoint.url.c_str(), ns));
+    connection.client = openClient(endpoint.url, ns);
     return;
   }
   if (endpoint.kind == Endpoint::kMemory) {
-    connection.client.reset(new cim::CIMClient(withSchema(endpoint.url, options).c_str(), ns));
+    connection.client = openClient(withSchema(endpoint.url, options), ns);
     createSystem(*connection.client);
     return;
   }
-  connection.client.reset(new cim::CIMClient(endpoint.url.c_str(), ns));
+  connection.client = openClient(endpoint.url, ns);
   Readiness ready = probe(*connection.client);
   if (!ready.hasSchema) {
     connection.client.reset();
-    connection.client.reset(new cim::CIMClient(withSchema(endpoint.url, options).c_str(), ns));
+    connection.client = openClient(withSchema(endpoint.url, options), ns);
   }
   if (!ready.hasSystem) createSystem(*connection.client);
 }
@@ -117,8 +117,7 @@ void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
   }
   clientOptions.verifyPeer = !options.insecure;
   clientOptions.caFile = options.caFile;
-  connection.client.reset(
-      new cim::CIMClient(endpoint.url.c_str(), cim::String(options.nameSpace), clientOptions));
+  connection.client = openClient(endpoint.url, cim::String(options.nameSpace), clientOptions);
 }
 
 }  // namespace policyctl

@@ -30,7 +30,7 @@ void createRule(Context& context, const CreateArguments& a) {
     rule.SetName(cim::String(a.name), false);
   }
   a.settings.applyTo(rule);
-  commitRule(rule, client, fullName);
+  commitRule(rule, context, fullName);
   printChange(context.out(), context.format(),
               "Created rule " + quote(fullName) + " in group " + quote(a.group) + ".",
               viewOf(rule, a.group));
@@ -48,7 +48,7 @@ void setRule(Context& context, const SetArguments& a) {
   cim::CIMClient& client = context.client();
   LoadedRule loaded = loadRule(client, a.rule);
   a.settings.applyTo(*loaded.rule);
-  commitRule(*loaded.rule, client, a.rule);
+  commitRule(*loaded.rule, context, a.rule);
   printChange(context.out(), context.format(), "Updated rule " + quote(a.rule) + ".",
               viewOf(*loaded.rule, loaded.group));
 }
@@ -63,11 +63,10 @@ struct RenameArguments {
 // are added to it, then the old rule is deleted.
 void completeRename(Context& context, const RenameArguments& a, LoadedRule& source,
                     LoadedRule& target) {
-  cim::CIMClient& client = context.client();
   stageMissingMembers(*source.rule, *target.rule);
-  commitRule(*target.rule, client, a.newName);
+  commitRule(*target.rule, context, a.newName);
   source.rule->DeleteRule();
-  commitRule(*source.rule, client, a.rule);
+  commitRule(*source.rule, context, a.rule);
   printChange(context.out(), context.format(),
               "Renamed rule " + quote(a.rule) + " to " + quote(a.newName) +
                   " (completing an earlier rename that was cut off).",
@@ -89,7 +88,7 @@ void renameRule(Context& context, const RenameArguments& a) {
   // With the mark the stored rule is replaced under the new name, and its
   // conditions and actions are created again under the new instance.
   loaded.rule->SetRealName(cim::String(a.newName), true);
-  commitRule(*loaded.rule, client, a.newName);
+  commitRule(*loaded.rule, context, a.newName);
   printChange(context.out(), context.format(),
               "Renamed rule " + quote(a.rule) + " to " + quote(a.newName) + ".",
               viewOf(*loaded.rule, loaded.group));
@@ -99,7 +98,7 @@ void deleteRule(Context& context, const std::string& name) {
   cim::CIMClient& client = context.client();
   LoadedRule loaded = loadRule(client, name);
   loaded.rule->DeleteRule();
-  commitRule(*loaded.rule, client, name);
+  commitRule(*loaded.rule, context, name);
   printDeletion(context.out(), context.format(), "Deleted rule " + quote(name) + ".", name);
 }
 
@@ -107,11 +106,12 @@ void deleteRule(Context& context, const std::string& name) {
 
 void addRuleEditCommands(CommandRegistry& registry) {
   CreateArguments& create = registry.hold<CreateArguments>();
-  CLI::App* createCommand = registry.add(
-      "create",
-      "Create a rule named GROUP followed by NAME (or NAME alone with --real-name) in "
-      "group GROUP. Settings not given are 0.",
-      [&create](Context& context) { createRule(context, create); });
+  CLI::App* createCommand =
+      registry.add("create",
+                   "Create a rule named GROUP followed by NAME (or NAME alone with --real-name) in "
+                   "group GROUP. Settings not given are 0.",
+                   CommandRegistry::Access::kEdits,
+                   [&create](Context& context) { createRule(context, create); });
   createCommand->add_option("GROUP", create.group, "The rule's group")->required();
   createCommand->add_option("NAME", create.name, "The rule's name within its group")
       ->required();
@@ -120,9 +120,9 @@ void addRuleEditCommands(CommandRegistry& registry) {
   create.settings.addOptions(*createCommand);
 
   SetArguments& set = registry.hold<SetArguments>();
-  CLI::App* setCommand =
-      registry.add("set", "Change a rule's description and settings; others stay.",
-                   [&set](Context& context) { setRule(context, set); });
+  CLI::App* setCommand = registry.add(
+      "set", "Change a rule's description and settings; others stay.",
+      CommandRegistry::Access::kEdits, [&set](Context& context) { setRule(context, set); });
   setCommand->add_option("RULE", set.rule, "The rule's name")->required();
   set.settings.addOptions(*setCommand);
 
@@ -131,6 +131,7 @@ void addRuleEditCommands(CommandRegistry& registry) {
       "rename",
       "Give a rule a new name (taken as it is, without a group prefix); its conditions "
       "and actions move with it.",
+      CommandRegistry::Access::kEdits,
       [&rename](Context& context) { renameRule(context, rename); });
   renameCommand->add_option("RULE", rename.rule, "The rule's current name")->required();
   renameCommand->add_option("NEWNAME", rename.newName, "The rule's new name")->required();
@@ -138,6 +139,7 @@ void addRuleEditCommands(CommandRegistry& registry) {
   std::string& doomed = registry.hold<std::string>();
   CLI::App* deleteCommand =
       registry.add("delete", "Delete a rule with all its conditions and actions.",
+                   CommandRegistry::Access::kEdits,
                    [&doomed](Context& context) { deleteRule(context, doomed); });
   deleteCommand->add_option("RULE", doomed, "The rule's name")->required();
 }

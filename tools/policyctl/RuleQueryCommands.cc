@@ -20,14 +20,15 @@ void addRuleQueryCommands(CommandRegistry& registry) {
   registry.add("rules",
                "List the rules in the namespace: name, group, enabled, and how many "
                "conditions and actions each has.",
-               listRules);
+               CommandRegistry::Access::kReads, listRules);
 
   std::string& rule = registry.hold<std::string>();
-  CLI::App* show = registry.add(
-      "show", "Show a rule's settings, conditions and actions.", [&rule](Context& context) {
-        LoadedRule loaded = loadRule(context.client(), rule);
-        printRule(context.out(), context.format(), viewOf(*loaded.rule, loaded.group));
-      });
+  CLI::App* show =
+      registry.add("show", "Show a rule's settings, conditions and actions.",
+                   CommandRegistry::Access::kReads, [&rule](Context& context) {
+                     LoadedRule loaded = loadRule(context.client(), rule);
+                     printRule(context.out(), context.format(), viewOf(*loaded.rule, loaded.group));
+                   });
   show->add_option("RULE", rule, "The rule's name")->required();
 }
 

@@ -35,7 +35,10 @@ std::string locateSchema(const std::string& override) {
   if (!bin.empty()) candidates.push_back(bin + "/" + POLICYCTL_INSTALLED_SCHEMA);
   // The source tree's schema serves only the executable of the build tree:
   // an installed policyctl uses installed files alone.
-  if (bin == POLICYCTL_BUILD_DIRECTORY) candidates.push_back(POLICYCTL_SOURCE_SCHEMA);
+  const std::string buildTree = std::string(POLICYCTL_BUILD_TREE) + "/";
+  if (bin.compare(0, buildTree.size(), buildTree) == 0) {
+    candidates.push_back(POLICYCTL_SOURCE_SCHEMA);
+  }
   std::string looked;
   for (const std::string& candidate : candidates) {
     if (isReadable(candidate)) return candidate;

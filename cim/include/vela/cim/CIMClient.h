@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vela/cim/CIMClientHandle.h"
+#include "vela/cim/CIMTransaction.h"
 #include "vela/cim/Enumeration.h"
 
 namespace cim {
@@ -51,6 +52,17 @@ class CIMClient {
 
   const String& getNameSpace() const { return m_nameSpace; }
   CIMClientHandle& getHandle() const { return *m_handle; }
+
+  // Whether beginTransaction can succeed: true for memory: and sqlite:,
+  // false over CIM-XML.
+  bool supportsTransactions() const { return m_handle->supportsTransactions(); }
+  // Begins a transaction on the client's handle (CIMTransaction.h has the
+  // contract); the client's operations belong to it until it ends.
+  // Throws: CIMException CIM_ERR_NOT_SUPPORTED over CIM-XML; CIM_ERR_FAILED
+  //         when this thread already has a transaction open on the handle;
+  //         RepositoryException when the storage cannot start one (sqlite:
+  //         another writer held the file for longer than the busy timeout).
+  CIMTransaction beginTransaction();
 
   CIMObjectPath createInstance(const CIMInstance& instance);
   CIMInstance getInstance(const CIMObjectPath& path,

@@ -6,6 +6,7 @@
 #include "vela/cim/CIMName.h"
 #include "vela/cim/CIMObjectPath.h"
 #include "vela/cim/Enumeration.h"
+#include "vela/cim/Exception.h"
 #include "vela/cim/String.h"
 #include "vela/cim/WBEMFlags.h"
 
@@ -17,9 +18,38 @@ namespace cim {
 // CIMExceptions; failures to reach it are TransportExceptions.
 //
 // A handle is used from one thread at a time unless its class says otherwise.
+//
+// Transactions: a handle that has them (the embedded repository) overrides
+// the four transaction operations below; CIMClient::beginTransaction and
+// CIMTransaction (CIMTransaction.h) are how callers use them. The defaults
+// are those of a CIMOM reached over CIM-XML, which has none: a handle that
+// wraps another forwards all four.
 class CIMClientHandle {
  public:
   virtual ~CIMClientHandle() = default;
+
+  // Whether beginTransaction can succeed. The default: false.
+  virtual bool supportsTransactions() const { return false; }
+  // Starts a transaction of the calling thread: every operation until
+  // commitTransaction or rollbackTransaction is one atomic, isolated unit.
+  // Throws: CIMException CIM_ERR_NOT_SUPPORTED (the default, and a handle
+  //         that has no transactions); CIM_ERR_FAILED when the calling thread
+  //         already has one open on this handle; the storage's errors.
+  virtual void beginTransaction() {
+    throw CIMException(CIM_ERR_NOT_SUPPORTED,
+                       "beginTransaction: this connection has no transactions (a CIMOM "
+                       "reached over CIM-XML offers none); each operation stands alone");
+  }
+  // Makes the open transaction's changes durable, all of them or none.
+  // Requires: the calling thread opened a transaction with beginTransaction.
+  // Throws: the storage's errors; the transaction is then rolled back and
+  //         ended. The default throws CIM_ERR_NOT_SUPPORTED.
+  virtual void commitTransaction() {
+    throw CIMException(CIM_ERR_NOT_SUPPORTED, "commitTransaction: no transaction is open");
+  }
+  // Undoes every change of the open transaction and ends it; nothing when
+  // none is open. Never throws.
+  virtual void rollbackTransaction() noexcept {}
 
   // Returns the path of the new instance, namespace filled in.
   virtual CIMObjectPath createInstance(const String& ns, const CIMInstance& instance) = 0;

@@ -1,8 +1,10 @@
 #ifndef VELA_CIM_EMBEDDEDHANDLE_H
 #define VELA_CIM_EMBEDDEDHANDLE_H
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "vela/cim/CIMClass.h"
 #include "vela/cim/CIMClientHandle.h"
@@ -57,11 +59,20 @@ class RepositoryException : public Exception {
 // A failed operation changes nothing. Storage failures of sqlite: are
 // RepositoryExceptions.
 //
+// Transactions (CIMTransaction.h has the contract): beginTransaction opens
+// one for the calling thread; every operation that thread makes until it
+// ends belongs to it. memory: undoes a rolled-back transaction from an undo
+// log; sqlite: runs it as one SQLite transaction, BEGIN IMMEDIATE to COMMIT,
+// with one savepoint per operation.
+//
 // Thread safety: safe for concurrent use from several threads; one mutex
-// serialises every operation on the repository. Enumerations deliver their
-// results after releasing it, so a result handler may call back into the
-// handle. Two processes may share one sqlite: file: each operation is one
-// transaction, and a writer waits for the other's transaction to end.
+// serialises every operation on the repository, and while a thread has a
+// transaction open, the other threads' operations (and transactions) wait
+// until it ends. Enumerations deliver their results after releasing the
+// mutex, so a result handler may call back into the handle. Two processes
+// may share one sqlite: file: each operation, or each transaction, is one
+// SQLite transaction, and a writer waits for the other's to end (a busy
+// timeout of two minutes, then RepositoryException).
 class EmbeddedHandle : public CIMClientHandle {
  public:
   // Opens the repository named by `url`:
@@ -104,6 +115,19 @@ class EmbeddedHandle : public CIMClientHandle {
   // The classes declared in `ns`, in declaration order.
   CIMClassArray getClasses(const String& ns);
 
+  // True.
+  bool supportsTransactions() const override;
+  // Waits until no other thread has a transaction open on this handle.
+  // Throws: CIMException CIM_ERR_FAILED when the calling thread has one
+  //         already; RepositoryException when sqlite: cannot start one.
+  void beginTransaction() override;
+  // Throws: CIMException CIM_ERR_FAILED when the calling thread has none
+  //         open; RepositoryException when sqlite: cannot commit (nothing of
+  //         the transaction is then kept).
+  void commitTransaction() override;
+  // Nothing when the calling thread has no transaction open.
+  void rollbackTransaction() noexcept override;
+
   CIMObjectPath createInstance(const String& ns, const CIMInstance& instance) override;
   CIMInstance getInstance(const String& ns, const CIMObjectPath& path, ELocalOnlyFlag localOnly,
                           EIncludeQualifiersFlag includeQualifiers,
@@ -127,8 +151,14 @@ class EmbeddedHandle : public CIMClientHandle {
                      const StringArray* propertyList) override;
 
  private:
+  // Locks m_mutex once no other thread has a transaction open.
+  std::unique_lock<std::mutex> lockForOperation();
+
   std::mutex m_mutex;
   std::unique_ptr<embedded::Repository> m_repository;  // guarded by m_mutex
+  bool m_hasTransaction = false;                       // guarded by m_mutex
+  std::thread::id m_transactionOwner;                  // guarded by m_mutex
+  std::condition_variable m_transactionEnded;          // signalled under m_mutex
 };
 
 }  // namespace cim
