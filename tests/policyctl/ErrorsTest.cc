@@ -78,6 +78,13 @@ const ErrorCase kErrors[] = {
     {"a required option missing",
      {"add-condition", "webload", "c", "--instance", "i", "--op", "<", "--value", "1"}, 2, ""},
     {"an unknown output format", {"rules", "--output", "yaml"}, 2, ""},
+    {"a password file without a user in the URL",
+     {"--url", "http://127.0.0.1:1", "--password-file", "/nonexistent", "rules"}, 2,
+     "policyctl: --password-file needs a user in the URL, as in http://USER@host:5988\n"},
+    {"a user without a password and no terminal", {"--url", "http://admin@127.0.0.1:1", "rules"},
+     2,
+     "policyctl: no password for user \"admin\": give --password-file FILE or set VELA_PASSWORD "
+     "(there is no terminal to ask on)\n"},
     {"an unknown --url scheme", {"--url", "ftp://host", "rules"}, 2,
      "policyctl: --url must be memory:, sqlite:PATH, http://[user@]host[:port] or "
      "https://[user@]host[:port]\n"},

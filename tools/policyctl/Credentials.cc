@@ -63,11 +63,27 @@ std::string readPasswordFile(const std::string& path) {
   return line;
 }
 
+// A password goes with a user: one given without a user in the URL would be
+// sent for nobody, and a user without a password would only meet the
+// server's refusal, which names the wrong cause. Both are said before any
+// request.
 std::string obtainPassword(const GlobalOptions& options, const Endpoint& endpoint) {
   if (endpoint.kind != Endpoint::kHttp) return std::string();
-  if (!options.passwordFile.empty()) return readPasswordFile(options.passwordFile);
+  if (!options.passwordFile.empty()) {
+    if (endpoint.user.empty()) {
+      throw Failure(ExitStatus::kUsage,
+                    "--password-file needs a user in the URL, as in http://USER@host:5988");
+    }
+    return readPasswordFile(options.passwordFile);
+  }
+  if (endpoint.user.empty()) return std::string();
   if (const char* fromEnvironment = std::getenv("VELA_PASSWORD")) return fromEnvironment;
-  if (endpoint.user.empty() || !isatty(STDIN_FILENO)) return std::string();
+  if (!isatty(STDIN_FILENO)) {
+    throw Failure(ExitStatus::kUsage,
+                  "no password for user \"" + endpoint.user +
+                      "\": give --password-file FILE or set VELA_PASSWORD (there is no terminal "
+                      "to ask on)");
+  }
   return promptWithoutEcho("Password for " + endpoint.user + " at " + endpoint.displayUrl + ": ");
 }
 
