@@ -105,3 +105,20 @@ TEST_F(PolicyctlTest, FileThatIsNotARepositoryIsRefusedAndKept) {
 
 }  // namespace
 }  // namespace policyctl_test
+
+namespace policyctl_test {
+namespace {
+
+// A start that fails (here: no schema to seed the new file with) removes
+// the repository file it made; the next start makes it afresh.
+TEST_F(PolicyctlTest, AFailedStartLeavesNoRepositoryFileBehind) {
+  const RunResult failed = run({"--schema", scratch.path() + "/missing.mof", "rules"});
+  EXPECT_NE(failed.status, 0);
+  EXPECT_FALSE(fileExists(defaultRepositoryFile()));
+  EXPECT_FALSE(fileExists(defaultRepositoryFile() + "-wal"));
+  ok({"rules"});
+  EXPECT_TRUE(fileExists(defaultRepositoryFile()));
+}
+
+}  // namespace
+}  // namespace policyctl_test

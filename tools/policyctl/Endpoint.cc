@@ -51,6 +51,7 @@ Endpoint parseEndpoint(const std::string& url) {
   e.url = url;
   e.hasQuery = url.find('?') != std::string::npos;
   e.displayUrl = url;
+  if (e.kind == Endpoint::kSqlite) e.file = percentDecode(url.substr(7, url.find('?') - 7));
   return e;
 }
 
@@ -59,6 +60,7 @@ Endpoint sqliteEndpoint(const std::string& path) {
   e.kind = Endpoint::kSqlite;
   e.url = "sqlite:" + percentEncode(path);
   e.displayUrl = "sqlite:" + path;
+  e.file = path;
   return e;
 }
 

@@ -19,6 +19,8 @@ struct Endpoint {
   std::string user;
   // http(s) only: the URL without any user, for messages and the prompt.
   std::string displayUrl;
+  // sqlite: only: the repository file.
+  std::string file;
 };
 
 // Classifies `url`.

@@ -81,10 +81,23 @@ void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
 
 // As prepareEmbedded; a repository the CIM layer cannot open or compile into
 // (not a repository file, unreadable, a bad schema) is reported as such.
+// A repository file this start made is removed again when the start fails,
+// so that a failed start leaves nothing behind.
 void openEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
                   Connection& connection) {
+  const bool made = !endpoint.file.empty() && ::access(endpoint.file.c_str(), F_OK) != 0;
   try {
-    prepareEmbedded(options, endpoint, connection);
+    try {
+      prepareEmbedded(options, endpoint, connection);
+    } catch (...) {
+      if (made) {
+        connection.client.reset();
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+          ::unlink((endpoint.file + suffix).c_str());
+        }
+      }
+      throw;
+    }
   } catch (const cim::CIMException&) {
     throw;
   } catch (const cim::MOFException&) {
