@@ -1,5 +1,11 @@
 // vela-cimserver: serves the embedded repository as a CIM-XML server.
 
+#include <openssl/crypto.h>
+
+#include <httplib.h>
+
+#include <vela/cim/Version.h>
+
 #include <CLI/CLI.hpp>
 
 #include <pthread.h>
@@ -19,6 +25,10 @@ int main(int argc, char** argv) {
   CLI::App app{"vela-cimserver: a CIM-XML server (DSP0200) over the embedded repository.\n"
                "Serves CreateInstance, GetInstance, ModifyInstance, DeleteInstance,\n"
                "EnumerateInstanceNames and EnumerateInstances on POST /cimom."};
+  app.set_version_flag("--version", std::string("vela-cimserver ") + VELA_CIMSERVER_VERSION +
+                                       "\nlibvela-cim " + cim::libraryVersion() + "\n" +
+                                       cim::componentVersions() + ", cpp-httplib " +
+                                       CPPHTTPLIB_VERSION + ", " + OpenSSL_version(OPENSSL_VERSION));
   app.add_option("--repository", options.repositoryUrl,
                  "memory:, memory:?mof=FILE, sqlite:PATH or sqlite:PATH?mof=FILE")
       ->capture_default_str();

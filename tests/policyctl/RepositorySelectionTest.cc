@@ -122,3 +122,20 @@ TEST_F(PolicyctlTest, AFailedStartLeavesNoRepositoryFileBehind) {
 
 }  // namespace
 }  // namespace policyctl_test
+
+namespace policyctl_test {
+namespace {
+
+// --version names the program and the libraries actually loaded, and
+// touches no repository.
+TEST_F(PolicyctlTest, VersionNamesTheProgramAndTheLibrariesLoaded) {
+  const std::string out = ok({"--version"});
+  for (const char* part : {"policyctl ", "libvela-policy ", "libvela-cim ", "libcurl ", "SQLite ",
+                           "pugixml "}) {
+    EXPECT_NE(out.find(part), std::string::npos) << part << " missing from: " << out;
+  }
+  EXPECT_FALSE(fileExists(defaultRepositoryFile()));
+}
+
+}  // namespace
+}  // namespace policyctl_test

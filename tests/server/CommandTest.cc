@@ -29,6 +29,15 @@ TEST(CommandTest, HelpListsEveryOption) {
   }
 }
 
+TEST(CommandTest, VersionNamesTheServerAndTheLibrariesLoaded) {
+  const Completed version = server({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  for (const char* part : {"vela-cimserver ", "libvela-cim ", "libcurl ", "SQLite ", "pugixml ",
+                           "cpp-httplib ", "OpenSSL "}) {
+    EXPECT_NE(version.output.find(part), std::string::npos) << part << ": " << version.output;
+  }
+}
+
 struct RefusalCase {
   const char* what;
   std::vector<std::string> args;  // "@DIR" is replaced by the scratch directory

@@ -1,3 +1,6 @@
+#include <vela/cim/Version.h>
+#include <vela/policy/Version.h>
+
 #include "CommandLine.h"
 
 #include <algorithm>
@@ -55,7 +58,10 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
       "5 server (CIM) error, 6 connection, 7 authentication, 8 TLS, 9 repository, "
       "10 commit incomplete, 130/143 interrupted (SIGINT/SIGTERM) during a commit to a "
       "CIMOM.");
-  app.set_version_flag("--version", POLICYCTL_VERSION);
+  app.set_version_flag("--version", std::string("policyctl ") + POLICYCTL_VERSION +
+                                       "\nlibvela-policy " + getPolicyLibraryVersion() +
+                                       ", libvela-cim " + cim::libraryVersion() + "\n" +
+                                       cim::componentVersions());
   addGlobalOptions(app, options, output);
 
   CommandRegistry registry(app);

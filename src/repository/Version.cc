@@ -1,0 +1,3 @@
+#include <vela/policy/Version.h>
+
+const char* getPolicyLibraryVersion() { return VELA_POLICY_VERSION; }
