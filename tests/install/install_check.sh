@@ -60,3 +60,18 @@ fi
 case "$err" in *"policy schema not found"*) ;; *) echo "unexpected failure: $err"; exit 1;; esac
 mv "$schema.away" "$schema"
 echo "the installed vela-cimserver and policyctl run from the prefix on installed files"
+
+# The manual pages and the completion are installed where man and bash look.
+# (roff writes a hyphen of an option as \-)
+for page in "man/man1/policyctl.1:delete-condition" 'man/man8/vela-cimserver.8:\\-\\-repository'; do
+  found=$(find "$prefix" -path "*/${page%%:*}" | head -n 1)
+  if [ -z "$found" ] || ! grep -q -e "${page#*:}" "$found"; then
+    echo "manual page ${page%%:*} is missing or lacks ${page#*:}"; exit 1
+  fi
+done
+completion=$(find "$prefix" -path '*/bash-completion/completions/policyctl' | head -n 1)
+words=$(bash -c 'source "$1"; COMP_WORDS=(policyctl sh); COMP_CWORD=1; _policyctl; echo "${COMPREPLY[*]}"' _ "$completion")
+if [ "$words" != "show" ]; then echo "completion of 'policyctl sh' gave: $words"; exit 1; fi
+words=$(bash -c 'source "$1"; COMP_WORDS=(policyctl add-action web a --no); COMP_CWORD=4; _policyctl; echo "${COMPREPLY[*]}"' _ "$completion")
+if [ "$words" != "--no-log" ]; then echo "completion of 'add-action ... --no' gave: $words"; exit 1; fi
+echo "the manual pages and the bash completion are installed"
