@@ -4,6 +4,7 @@
 // Text from a String is its C view (up to the first NUL byte); numbers are
 // the decimal text String builds from them.
 
+#include <vela/policy/ConditionOperator.h>
 #include <vela/policy/PolicyRule.h>
 
 #include <memory>
@@ -14,17 +15,6 @@ std::string text(const cim::String& s) { return std::string(s.c_str()); }
 
 std::string number(unsigned short value) { return text(cim::String(value)); }
 
-// The comparison of `type`, inverted when `negated`; empty for a code that
-// is none of the three comparisons.
-const char* comparisonOperator(unsigned short type, bool negated) {
-  switch (type) {
-    case 0: return negated ? ">=" : "<";
-    case 1: return negated ? "!=" : "==";
-    case 2: return negated ? "<=" : ">";
-    default: return "";
-  }
-}
-
 // Six lines: name, target instance, target variable, operator, target
 // value, group number.
 std::string conditionEntry(const PolicyCondition& c) {
@@ -34,7 +24,7 @@ std::string conditionEntry(const PolicyCondition& c) {
   entry += '\n';
   entry += text(c.m_targetVariable);
   entry += '\n';
-  entry += comparisonOperator(c.m_conditionType, c.m_negated);
+  entry += conditionOperatorText(c.m_conditionType, c.m_negated);
   entry += '\n';
   entry += text(c.m_targetValue);
   entry += '\n';

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <vela/policy/ConditionOperator.h>
+
 #include "MemberState.h"
 
 using cim::String;
@@ -195,3 +197,31 @@ TEST(Listings, EachCallReturnsANewVector) {
 }
 
 }  // namespace
+
+// The one operator table, both ways: every code and negation has its text,
+// and that text reads back as the same comparison; other codes have none.
+TEST(ConditionOperatorTest, EveryComparisonReadsBackFromItsText) {
+  for (unsigned short type = 0; type <= 3; ++type) {
+    for (bool negated : {false, true}) {
+      const std::string text = conditionOperatorText(type, negated);
+      if (type == 3) {
+        EXPECT_EQ(text, "");
+        continue;
+      }
+      unsigned short readType = 99;
+      bool readNegated = !negated;
+      ASSERT_TRUE(parseConditionOperator(text, readType, readNegated)) << text;
+      EXPECT_EQ(readType, type) << text;
+      EXPECT_EQ(readNegated, negated) << text;
+    }
+  }
+  unsigned short type = 7;
+  bool negated = true;
+  for (const char* bad : {"", "=", "=<", "<>", " <", "LT"}) {
+    EXPECT_FALSE(parseConditionOperator(bad, type, negated)) << bad;
+  }
+  EXPECT_EQ(type, 7);
+  EXPECT_TRUE(negated);
+  EXPECT_EQ(std::string(conditionOperatorText(0, true)), ">=");
+  EXPECT_EQ(std::string(conditionOperatorText(2, true)), "<=");
+}

@@ -2,26 +2,13 @@
 
 #include "Failure.h"
 
+#include <vela/policy/ConditionOperator.h>
+
 namespace policyctl {
-namespace {
-
-struct OperatorText {
-  const char* text;
-  Comparison comparison;
-};
-
-// The negated forms are the complements of the plain ones: not "<" is ">=".
-const OperatorText kOperators[] = {
-    {"<", {0, false}},  {"==", {1, false}}, {">", {2, false}},
-    {">=", {0, true}},  {"!=", {1, true}},  {"<=", {2, true}},
-};
-
-}  // namespace
 
 Comparison parseOperator(const std::string& op) {
-  for (const OperatorText& o : kOperators) {
-    if (op == o.text) return o.comparison;
-  }
+  Comparison comparison{0, false};
+  if (parseConditionOperator(op, comparison.conditionType, comparison.negated)) return comparison;
   throw Failure(ExitStatus::kUsage,
                 "bad operator " + quote(op) + ": use one of < == > >= != <=");
 }
