@@ -54,6 +54,7 @@ void addRuleEditCommands(CommandRegistry& registry);
 void addConditionCommands(CommandRegistry& registry);
 void addActionCommands(CommandRegistry& registry);
 void addDemoCommand(CommandRegistry& registry);
+void addCheckCommand(CommandRegistry& registry);
 
 }  // namespace policyctl
 

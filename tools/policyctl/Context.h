@@ -7,6 +7,7 @@
 #include <vela/cim/CIMClient.h>
 
 #include "Endpoint.h"
+#include "ExitStatus.h"
 #include "GlobalOptions.h"
 #include "Repository.h"
 
@@ -36,6 +37,10 @@ class Context {
   const std::string& where() const { return m_connection.where; }
   // The password in use, empty when none: failures are scrubbed of it.
   const std::string& password() const { return m_connection.password; }
+  // The exit status of a command that completed: kOk unless the command
+  // reports an outcome by it (check: problems found).
+  ExitStatus status() const { return m_status; }
+  void setStatus(ExitStatus status) { m_status = status; }
 
  private:
   const GlobalOptions& m_options;
@@ -43,6 +48,7 @@ class Context {
   bool m_hasEndpoint = false;
   Endpoint m_endpoint;
   Connection m_connection;
+  ExitStatus m_status = ExitStatus::kOk;
 };
 
 }  // namespace policyctl

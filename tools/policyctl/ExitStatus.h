@@ -16,7 +16,8 @@ enum class ExitStatus {
   kAuthentication = 7,    // the credentials were refused (HTTP 401 or 403)
   kTls = 8,               // TLS handshake or certificate verification failed
   kRepository = 9,        // the local repository or the schema file is unusable
-  kCommitIncomplete = 10  // the library reported a commit it could not complete
+  kCommitIncomplete = 10,  // the library reported a commit it could not complete
+  kProblemsFound = 11      // check found problems in the store (repaired or not)
 };
 
 inline int toInt(ExitStatus status) { return static_cast<int>(status); }
