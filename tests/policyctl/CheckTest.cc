@@ -69,11 +69,7 @@ class CheckTest : public PolicyctlTest, public ::testing::WithParamInterface<Bac
     if (GetParam() == Backend::kSqlite) {
       return std::make_unique<cim::CIMClient>(repositoryUrl().c_str(), "root/cimv2");
     }
-    cim::ClientOptions options;
-    options.user = "admin";
-    options.password = kServerPassword;
-    const std::string url = "http://127.0.0.1:" + std::to_string(m_server->port());
-    return std::make_unique<cim::CIMClient>(url.c_str(), "root/cimv2", options);
+    return m_server->client();
   }
 
   void damage(const std::function<void(StoreDamage&)>& build) const {

@@ -44,4 +44,12 @@ std::string CimServerProcess::url(const std::string& user, const char* scheme) c
   return std::string(scheme) + "://" + user + "@127.0.0.1:" + std::to_string(m_port);
 }
 
+std::unique_ptr<cim::CIMClient> CimServerProcess::client() const {
+  cim::ClientOptions options;
+  options.user = "admin";
+  options.password = kServerPassword;
+  const std::string url = "http://127.0.0.1:" + std::to_string(m_port);
+  return std::make_unique<cim::CIMClient>(url.c_str(), "root/cimv2", options);
+}
+
 }  // namespace policyctl_test

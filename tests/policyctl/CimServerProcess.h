@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <vela/cim/CIMClient.h>
+
 #include "PolicyctlRunner.h"
 
 namespace policyctl_test {
@@ -26,6 +28,9 @@ class CimServerProcess {
   const std::string& startError() const { return m_error; }
   // http://user@127.0.0.1:PORT (or another scheme).
   std::string url(const std::string& user, const char* scheme = "http") const;
+  // A client of the server as admin in root/cimv2, as another program than
+  // policyctl would open it.
+  std::unique_ptr<cim::CIMClient> client() const;
 
  private:
   std::unique_ptr<BackgroundProcess> m_process;
