@@ -138,7 +138,8 @@ TEST_P(RepositoryTest, ADeletedMemberNameCanBeAddedAgainByTheNextCommand) {
   ok({"delete-action", "webload", "alert"});
   ok({"add-action", "webload", "alert", "--no-log"});
   EXPECT_EQ(ok({"show", "webload", "--output", "json"}),
-            webRuleJson(conditionJson("cpu", "web09", "CpuLoad", "<", "5", 0), actionJson("alert", false, 0)));
+            webRuleJson(conditionJson("cpu", "web09", "CpuLoad", "<", "5", 0),
+                        actionJson("alert", false, 0)));
   const std::map<std::string, std::size_t> expected = {
       {"Rule", 1}, {"Condition", 1}, {"Action", 1},
       {"ConditionAssoc", 1}, {"ActionAssoc", 1}, {"System", 1}};

@@ -100,13 +100,14 @@ cim::CIMObjectPath StoreDamage::onSystem(cim::CIMObjectPath path, const std::str
 
 std::map<std::string, std::size_t> StoreDamage::counts() {
   std::map<std::string, std::size_t> counts;
-  counts["Rule"] = m_client.enumInstanceNamesE(kRuleClass).numberOfElements();
-  counts["Condition"] = m_client.enumInstanceNamesE(memberClass(Member::kCondition)).numberOfElements();
-  counts["Action"] = m_client.enumInstanceNamesE(memberClass(Member::kAction)).numberOfElements();
-  counts["ConditionAssoc"] =
-      m_client.enumInstanceNamesE(associationClass(Member::kCondition)).numberOfElements();
-  counts["ActionAssoc"] =
-      m_client.enumInstanceNamesE(associationClass(Member::kAction)).numberOfElements();
+  auto count = [this](const char* className) {
+    return m_client.enumInstanceNamesE(className).numberOfElements();
+  };
+  counts["Rule"] = count(kRuleClass);
+  counts["Condition"] = count(memberClass(Member::kCondition));
+  counts["Action"] = count(memberClass(Member::kAction));
+  counts["ConditionAssoc"] = count(associationClass(Member::kCondition));
+  counts["ActionAssoc"] = count(associationClass(Member::kAction));
   return counts;
 }
 

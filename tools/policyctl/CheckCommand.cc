@@ -49,7 +49,9 @@ std::string problemOf(const Finding& f) {
       }
       return "no rule loads it; its rule " + quote(f.rule) + " exists";
     case FindingKind::kDanglingAssociation:
-      if (f.ruleMissing && f.memberMissing) return "its rule and its " + memberWord(f) + " are missing";
+      if (f.ruleMissing && f.memberMissing) {
+        return "its rule and its " + memberWord(f) + " are missing";
+      }
       if (f.ruleMissing) return "its rule is missing";
       return "its " + memberWord(f) + " is missing";
     case FindingKind::kNoRule:
@@ -97,38 +99,27 @@ std::string pathText(const cim::CIMObjectPath& path) { return path.toString().to
 
 void writeFindingJson(JsonWriter& json, const Finding& f, bool done) {
   json.beginObject();
-  json.key("kind");
-  json.value(kindName(f.kind));
-  json.key("memberKind");
-  json.value(memberWord(f));
-  json.key("class");
-  json.value(findingClass(f));
-  json.key("path");
-  json.value(pathText(f.path));
+  json.field("kind", kindName(f.kind));
+  json.field("memberKind", memberWord(f));
+  json.field("class", findingClass(f));
+  json.field("path", pathText(f.path));
   json.key("keys");
   json.beginObject();
   for (const cim::CIMProperty& key : f.path.getKeys()) {
-    json.key(key.getName().toString().toStdString());
-    json.value(key.getValue().toString().toStdString());
+    json.field(key.getName().toString().toStdString(), key.getValue().toString().toStdString());
   }
   json.endObject();
-  json.key("rule");
-  json.value(f.rule);
-  json.key("member");
-  json.value(f.member);
+  json.field("rule", f.rule);
+  json.field("member", f.member);
   json.key("missing");
   json.beginArray();
   if (f.ruleMissing) json.value("rule");
   if (f.memberMissing) json.value("member");
   json.endArray();
-  json.key("problem");
-  json.value(problemOf(f));
-  json.key("action");
-  json.value(actionName(f.action));
-  json.key("repair");
-  json.value(repairOf(f));
-  json.key("done");
-  json.value(done);
+  json.field("problem", problemOf(f));
+  json.field("action", actionName(f.action));
+  json.field("repair", repairOf(f));
+  json.field("done", done);
   json.endObject();
 }
 
@@ -136,10 +127,8 @@ void printJson(std::ostream& out, const std::string& nameSpace, bool repair,
                const std::vector<Finding>& findings, std::size_t done) {
   JsonWriter json(out);
   json.beginObject();
-  json.key("namespace");
-  json.value(nameSpace);
-  json.key("repair");
-  json.value(repair);
+  json.field("namespace", nameSpace);
+  json.field("repair", repair);
   json.key("findings");
   json.beginArray();
   for (std::size_t i = 0; i < findings.size(); ++i) writeFindingJson(json, findings[i], i < done);

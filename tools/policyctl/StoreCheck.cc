@@ -175,7 +175,8 @@ void checkKind(cim::CIMClient& client, MemberKind kind, Rules& rules,
     const std::size_t rule = rules.index().find(group);
     const std::size_t member = members.find(part);
     if (rule == PathIndex::kNone || member == PathIndex::kNone) {
-      Finding f = finding(FindingKind::kDanglingAssociation, RepairAction::kRemove, associations[a]);
+      Finding f =
+          finding(FindingKind::kDanglingAssociation, RepairAction::kRemove, associations[a]);
       f.rule = keyText(group, kPolicyRuleName);
       f.member = keyText(part, nameKey);
       f.ruleMissing = rule == PathIndex::kNone;

@@ -87,11 +87,12 @@ const char* findingClass(const Finding& finding);
 //
 // Findings come in the order the repair runs them: dangling associations,
 // members without a rule, duplicates, orphans; within each, by rule name,
-// member kind (conditions first) and member name, then as enumerated. The repair of one finding never depends on another:
-// each is planned for the store as it will be once the others are done (an
-// association of a missing rule does not keep its member out of the
-// orphans, a member that will lose its last association as a duplicate is
-// removed with it).
+// member kind (conditions first) and member name, then as enumerated.
+// Each repair is planned for the store as it will be once the others are
+// done: an association whose rule is missing does not keep its member out
+// of the orphans, a member that loses its last association as a duplicate
+// is removed with it, and an orphan whose rule already has (or adopts) a
+// member of its name is removed rather than adopted.
 //
 // Throws: Failure kServer naming the namespace when it does not declare the
 // policy classes; what the client throws.

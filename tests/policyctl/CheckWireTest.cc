@@ -1,8 +1,10 @@
-// check --repair cut off at one request, between policyctl and
-// vela-cimserver: the connection reset before the request reaches the
-// server, or after the server carried it out and before its answer came
-// back. Run again, check --repair finishes the repair: the store ends as an
-// uncut repair leaves it, and check finds nothing.
+// policyctl check between policyctl and vela-cimserver, through a proxy
+// that counts the requests and can cut one: the check costs one enumeration
+// per policy class and the repair one request per step; and check --repair
+// cut off at one request (the connection reset before the request reaches
+// the server, or after the server carried it out and before its answer came
+// back) is finished by the next run: the store ends as an uncut repair
+// leaves it, and check finds nothing.
 //
 // By default the cut comes after each write of the repair has been carried
 // out (the answer lost); VELA_LONG=1 cuts every request of the run, reads
@@ -26,6 +28,10 @@ using reliability_test::WireFault;
 
 // The policy classes the check enumerates before it repairs anything.
 constexpr std::size_t kCheckReads = 5;
+// The writes that repair the debris of startDamagedStore: two dangling
+// associations, one member of no rule, a duplicate (member and
+// association), one adoption.
+constexpr std::size_t kRepairWrites = 6;
 
 struct EndState {
   std::string rules;
@@ -41,7 +47,7 @@ void PrintTo(const EndState& s, std::ostream* os) {
   for (const auto& [name, count] : s.counts) *os << name << "=" << count << " ";
 }
 
-class CheckCutOffTest : public PolicyctlTest {
+class CheckWireTest : public PolicyctlTest {
  protected:
   void SetUp() override {
     if (!CimServerProcess::available()) GTEST_SKIP() << "vela-cimserver is not part of this build";
@@ -83,13 +89,23 @@ class CheckCutOffTest : public PolicyctlTest {
   std::unique_ptr<FaultProxy> m_proxy;
 };
 
-TEST_F(CheckCutOffTest, ARepairCutOffAtARequestIsFinishedByTheNextRun) {
+TEST_F(CheckWireTest, TheCheckReadsEachClassOnceAndTheRepairWritesEachStepOnce) {
+  startDamagedStore();
+  std::size_t before = m_proxy->requests();
+  EXPECT_EQ(run({"check"}).status, 11);
+  EXPECT_EQ(m_proxy->requests() - before, kCheckReads);
+  before = m_proxy->requests();
+  EXPECT_EQ(run({"check", "--repair"}).status, 11);
+  EXPECT_EQ(m_proxy->requests() - before, kCheckReads + kRepairWrites);
+}
+
+TEST_F(CheckWireTest, ARepairCutOffAtARequestIsFinishedByTheNextRun) {
   startDamagedStore();
   const std::size_t before = m_proxy->requests();
   const RunResult uncut = run({"check", "--repair"});
   ASSERT_EQ(uncut.status, 11) << uncut.err;
   const std::size_t requests = m_proxy->requests() - before;
-  ASSERT_GT(requests, kCheckReads) << uncut.out;
+  ASSERT_EQ(requests, kCheckReads + kRepairWrites) << uncut.out;
   EXPECT_EQ(ok({"check"}), "No problems in namespace root/cimv2.\n");
   const EndState expected = endState();
 
