@@ -123,15 +123,16 @@ void writeFindingJson(JsonWriter& json, const Finding& f, bool done) {
   json.endObject();
 }
 
+// `done[i]`: whether the repair of `findings[i]` was carried out.
 void printJson(std::ostream& out, const std::string& nameSpace, bool repair,
-               const std::vector<Finding>& findings, std::size_t done) {
+               const std::vector<Finding>& findings, const std::vector<bool>& done) {
   JsonWriter json(out);
   json.beginObject();
   json.field("namespace", nameSpace);
   json.field("repair", repair);
   json.key("findings");
   json.beginArray();
-  for (std::size_t i = 0; i < findings.size(); ++i) writeFindingJson(json, findings[i], i < done);
+  for (std::size_t i = 0; i < findings.size(); ++i) writeFindingJson(json, findings[i], done[i]);
   json.endArray();
   json.endObject();
   out << '\n';
@@ -163,12 +164,12 @@ void runCheck(Context& context, bool repair) {
     printTable(out, nameSpace, findings);
     if (!findings.empty() && !repair) out << "policyctl check --repair repairs them.\n";
   }
-  std::size_t done = 0;
+  std::vector<bool> done(findings.size(), false);
   if (repair && !findings.empty()) {
     if (!json) out << "\nRepairing:\n";
     try {
       repairStore(client, findings, [&](const Finding& f) {
-        ++done;
+        done[static_cast<std::size_t>(&f - findings.data())] = true;
         if (!json) out << repairOf(f) << '\n' << std::flush;
       });
     } catch (...) {

@@ -100,13 +100,13 @@ std::vector<Finding> checkStore(cim::CIMClient& client);
 
 // Carries out the repair of every finding, in the order of the kinds that
 // checkStore gives them in (whatever order `findings` has), and calls `done`
-// after each finding is repaired. Deleting what is already
-// gone (CIM_ERR_NOT_FOUND) counts as done, and so does adopting an orphan
-// whose association already exists (CIM_ERR_ALREADY_EXISTS): a repair cut
-// off at any request leaves a store that checkStore and repairStore finish
-// on the next run, and no step undoes another (a duplicate's member goes
-// before its association, so a cut leaves a dangling association, never an
-// orphan that would be adopted back).
+// with each element of `findings` (not a copy) once its repair is done.
+// Deleting what is already gone (CIM_ERR_NOT_FOUND) counts as done, and so
+// does adopting an orphan whose association already exists
+// (CIM_ERR_ALREADY_EXISTS): a repair cut off at any request leaves a store
+// that checkStore and repairStore finish on the next run, and no step
+// undoes another (a duplicate's member goes before its association, so a
+// cut leaves a dangling association, not an orphan to adopt back).
 // One call, so that it can run inside whatever transaction a store offers.
 // Throws: what the client throws; the findings before it are done.
 void repairStore(cim::CIMClient& client, const std::vector<Finding>& findings,
