@@ -14,6 +14,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "CimServerProcess.h"
 #include "FaultProxy.h"
@@ -97,6 +98,20 @@ TEST_F(CheckWireTest, TheCheckReadsEachClassOnceAndTheRepairWritesEachStepOnce) 
   before = m_proxy->requests();
   EXPECT_EQ(run({"check", "--repair"}).status, 11);
   EXPECT_EQ(m_proxy->requests() - before, kCheckReads + kRepairWrites);
+}
+
+TEST_F(CheckWireTest, ARepairThatFailsPartWaySaysInJsonWhatWasDone) {
+  startDamagedStore();
+  // The second write never reaches the server.
+  m_proxy->armAt(m_proxy->requests() + kCheckReads + 2, WireFault::kResetBeforeRequest);
+  const RunResult r = run({"check", "--repair", "--output", "json"});
+  EXPECT_EQ(r.status, 6) << r.err;
+  EXPECT_EQ(r.err.rfind("policyctl: connection failed: ", 0), 0u) << r.err;
+  const nlohmann::json document = nlohmann::json::parse(r.out);
+  EXPECT_EQ(document["repair"], true);
+  std::vector<bool> done;
+  for (const nlohmann::json& f : document["findings"]) done.push_back(f["done"]);
+  EXPECT_EQ(done, std::vector<bool>({true, false, false, false, false})) << r.out;
 }
 
 TEST_F(CheckWireTest, ARepairCutOffAtARequestIsFinishedByTheNextRun) {
