@@ -118,14 +118,11 @@ struct DamageCase {
   int blockedStatus;
   // Commands that work after the repair (and after `blocked`).
   std::vector<std::vector<std::string>> then;
-  // What show webload lists at the end; kAsBefore: what it listed before
-  // the repair.
+  // What show webload lists at the end.
   std::string conditions;
   std::string actions;
   Counts stored;
 };
-
-const char kAsBefore[] = "as before";
 
 const char* classOf(const Expected& e) {
   const bool association =
@@ -203,7 +200,7 @@ const std::vector<DamageCase>& damageCases() {
        {},
        kCpu + "," + conditionJson("disk", "web01", "disk", ">", "70", 0),
        kAlert,
-       counts(1, 2, 1, 2, 1)},
+       counts(2, 2, 1, 2, 1)},
       {"an action instance without its association (add-action cut off)",
        [](StoreDamage& s) { s.addMember(Member::kAction, "webload", "page", "true"); },
        {{"orphan", "action", "webload", "page", "", "adopt"}},
@@ -212,7 +209,7 @@ const std::vector<DamageCase>& damageCases() {
        {},
        kCpu,
        kAlert + "," + actionJson("page", false, 0),
-       counts(1, 1, 2, 1, 2)},
+       counts(2, 1, 2, 1, 2)},
       {"an association whose condition is gone",
        [](StoreDamage& s) { s.remove(s.member(Member::kCondition, "cpu")); },
        {{"dangling-association", "condition", "webload", "cpu", "member", "remove"}},
@@ -222,7 +219,7 @@ const std::vector<DamageCase>& damageCases() {
          "<", "--value", "5"}},
        conditionJson("cpu", "web02", "CpuLoad", "<", "5", 0),
        kAlert,
-       counts(1, 1, 1, 1, 1)},
+       counts(2, 1, 1, 1, 1)},
       {"an association whose action is gone",
        [](StoreDamage& s) { s.remove(s.member(Member::kAction, "alert")); },
        {{"dangling-association", "action", "webload", "alert", "member", "remove"}},
@@ -231,7 +228,7 @@ const std::vector<DamageCase>& damageCases() {
        {},
        kCpu,
        "",
-       counts(1, 1, 0, 1, 0)},
+       counts(2, 1, 0, 1, 0)},
       {"the rule and its condition gone, its action and both associations left",
        [](StoreDamage& s) {
          s.remove(s.rule("webload"));
@@ -247,7 +244,7 @@ const std::vector<DamageCase>& damageCases() {
          "--condition-list-type", "1"}},
        "",
        "",
-       counts(1, 0, 0, 0, 0)},
+       counts(2, 0, 0, 0, 0)},
       {"a condition under a rule name that does not exist",
        [](StoreDamage& s) { s.addMember(Member::kCondition, "ghost", "c", "1"); },
        {{"no-rule", "condition", "ghost", "c", "", "remove"}},
@@ -258,7 +255,9 @@ const std::vector<DamageCase>& damageCases() {
          "--value", "2"}},
        kCpu,
        kAlert,
-       counts(2, 2, 1, 2, 1)},
+       counts(3, 2, 1, 2, 1)},
+      // Both stores enumerate in creation order: the loader keeps the
+      // association made first.
       {"a second condition of the same name associated to the rule",
        [](StoreDamage& s) {
          const cim::CIMObjectPath twin =
@@ -269,9 +268,34 @@ const std::vector<DamageCase>& damageCases() {
        {},
        0,
        {},
-       kAsBefore,
+       kCpu,
        kAlert,
-       counts(1, 1, 1, 1, 1)},
+       counts(2, 1, 1, 1, 1)},
+      {"a condition of another rule also associated to the rule, whose name it has",
+       [](StoreDamage& s) {
+         const cim::CIMObjectPath other = s.addMember(Member::kCondition, "ghost", "cpu", "99");
+         s.associate(Member::kCondition, s.rule("webload"), other, 5);
+       },
+       {{"duplicate", "condition", "webload", "cpu", "", "remove-member-and-association"}},
+       {},
+       0,
+       {},
+       kCpu,
+       kAlert,
+       counts(2, 1, 1, 1, 1)},
+      {"a condition that two rules load, one of which has another of its name",
+       [](StoreDamage& s) {
+         const cim::CIMObjectPath shared = s.addMember(Member::kCondition, "ghost", "cpu", "99");
+         s.associate(Member::kCondition, s.rule("webload"), shared, 5);
+         s.associate(Member::kCondition, s.rule("dbidle"), shared, 2);
+       },
+       {{"duplicate", "condition", "webload", "cpu", "", "remove"}},
+       {},
+       0,
+       {{"modify-condition", "dbidle", "cpu", "--value", "98"}},  // dbidle still loads it
+       kCpu,
+       kAlert,
+       counts(2, 2, 1, 2, 1)},
       {"a condition without association whose rule has one of that name",
        [](StoreDamage& s) {
          s.addMember(Member::kCondition, "webload", "cpu", "99", "otherhost");
@@ -282,7 +306,7 @@ const std::vector<DamageCase>& damageCases() {
        {},
        kCpu,
        kAlert,
-       counts(1, 1, 1, 1, 1)},
+       counts(2, 1, 1, 1, 1)},
       {"a condition whose only association names a rule that is not there",
        [](StoreDamage& s) {
          const cim::CIMObjectPath disk = s.addMember(Member::kCondition, "webload", "disk", "80");
@@ -296,7 +320,7 @@ const std::vector<DamageCase>& damageCases() {
        {},
        kCpu + "," + conditionJson("disk", "web01", "disk", ">", "80", 0),
        kAlert,
-       counts(1, 2, 1, 2, 1)},
+       counts(2, 2, 1, 2, 1)},
   };
   return kCases;
 }
@@ -306,9 +330,8 @@ TEST_P(CheckTest, EachKindOfDebrisIsFoundRepairedAndGone) {
     SCOPED_TRACE(c.what);
     freshStore();
     createWebRule();
+    ok({"create", "db", "idle"});  // a rule the damage does not touch
     damage(c.damage);
-    const std::string before =
-        std::string(c.conditions) == kAsBefore ? ok({"show", "webload", "--output", "json"}) : "";
     if (!c.blocked.empty()) {
       EXPECT_EQ(run(c.blocked).status, c.blockedStatus);
     }
@@ -345,11 +368,7 @@ TEST_P(CheckTest, EachKindOfDebrisIsFoundRepairedAndGone) {
     EXPECT_EQ(ok({"check"}), kNoProblems);
     if (!c.blocked.empty()) ok(c.blocked);
     for (const std::vector<std::string>& command : c.then) ok(command);
-    if (std::string(c.conditions) == kAsBefore) {
-      EXPECT_EQ(ok({"show", "webload", "--output", "json"}), before);
-    } else {
-      EXPECT_EQ(ok({"show", "webload", "--output", "json"}), webRuleJson(c.conditions, c.actions));
-    }
+    EXPECT_EQ(ok({"show", "webload", "--output", "json"}), webRuleJson(c.conditions, c.actions));
     EXPECT_EQ(storeCounts(), c.stored);
   }
 }
