@@ -8,29 +8,9 @@
 namespace policyctl_test {
 namespace {
 
-std::string condition(const std::string& name, const std::string& instance,
-                      const std::string& variable, const std::string& op,
-                      const std::string& value, int group) {
-  return "{\"name\":\"" + name + "\",\"instance\":\"" + instance + "\",\"variable\":\"" +
-         variable + "\",\"operator\":\"" + op + "\",\"value\":\"" + value +
-         "\",\"group\":" + std::to_string(group) + "}";
-}
-
-std::string action(const std::string& name, bool log, int order) {
-  return "{\"name\":\"" + name + "\",\"log\":" + (log ? "true" : "false") +
-         ",\"order\":" + std::to_string(order) + "}";
-}
-
 // What createWebRule stores.
-const std::string kCpu = condition("cpu", "web01", "CpuLoad", ">", "90", 1);
-const std::string kAlert = action("alert", true, 1);
-
-std::string ruleJson(const std::string& conditions, const std::string& actions) {
-  return "{\"name\":\"webload\",\"group\":\"web\",\"description\":\"Web server under load\","
-         "\"enabled\":1,\"conditionListType\":1,\"sequencedActions\":0,"
-         "\"executionStrategy\":0,\"decisionStrategy\":0,\"conditions\":[" +
-         conditions + "],\"actions\":[" + actions + "]}\n";
-}
+const std::string kCpu = conditionJson("cpu", "web01", "CpuLoad", ">", "90", 1);
+const std::string kAlert = actionJson("alert", true, 1);
 
 struct EditCase {
   const char* what;
@@ -45,38 +25,38 @@ const std::vector<EditCase> kEdits = {
      {"add-condition", "webload", "mem", "--instance", "web01", "--variable", "FreeMB", "--op",
       "<=", "--value", "512", "--group", "2"},
      "Added condition \"mem\" to rule \"webload\".",
-     kCpu + "," + condition("mem", "web01", "FreeMB", "<=", "512", 2), kAlert},
+     kCpu + "," + conditionJson("mem", "web01", "FreeMB", "<=", "512", 2), kAlert},
     {"add a condition without a group: group 0, value starting with a dash",
      {"add-condition", "webload", "temp", "--instance", "web01", "--variable", "Celsius", "--op",
       "<", "--value", "-5"},
      "Added condition \"temp\" to rule \"webload\".",
-     kCpu + "," + condition("temp", "web01", "Celsius", "<", "-5", 0), kAlert},
+     kCpu + "," + conditionJson("temp", "web01", "Celsius", "<", "-5", 0), kAlert},
     {"an upper-case name sorts before lower case",
      {"add-condition", "webload", "CPU", "--instance", "web02", "--variable", "CpuLoad", "--op",
       "==", "--value", "1"},
      "Added condition \"CPU\" to rule \"webload\".",
-     condition("CPU", "web02", "CpuLoad", "==", "1", 0) + "," + kCpu, kAlert},
+     conditionJson("CPU", "web02", "CpuLoad", "==", "1", 0) + "," + kCpu, kAlert},
     {"modify the value only",
      {"modify-condition", "webload", "cpu", "--value", "95"},
      "Modified condition \"cpu\" of rule \"webload\".",
-     condition("cpu", "web01", "CpuLoad", ">", "95", 1), kAlert},
+     conditionJson("cpu", "web01", "CpuLoad", ">", "95", 1), kAlert},
     {"modify the operator to a negated one",
      {"modify-condition", "webload", "cpu", "--op", "!="},
      "Modified condition \"cpu\" of rule \"webload\".",
-     condition("cpu", "web01", "CpuLoad", "!=", "90", 1), kAlert},
+     conditionJson("cpu", "web01", "CpuLoad", "!=", "90", 1), kAlert},
     {"modify the group only",
      {"modify-condition", "webload", "cpu", "--group", "7"},
      "Modified condition \"cpu\" of rule \"webload\".",
-     condition("cpu", "web01", "CpuLoad", ">", "90", 7), kAlert},
+     conditionJson("cpu", "web01", "CpuLoad", ">", "90", 7), kAlert},
     {"modify instance and variable",
      {"modify-condition", "webload", "cpu", "--instance", "web02", "--variable", "MemLoad"},
      "Modified condition \"cpu\" of rule \"webload\".",
-     condition("cpu", "web02", "MemLoad", ">", "90", 1), kAlert},
+     conditionJson("cpu", "web02", "MemLoad", ">", "90", 1), kAlert},
     {"modify every field",
      {"modify-condition", "webload", "cpu", "--instance", "db1", "--variable", "Locks", "--op",
       "<=", "--value", "3", "--group", "65535"},
      "Modified condition \"cpu\" of rule \"webload\".",
-     condition("cpu", "db1", "Locks", "<=", "3", 65535), kAlert},
+     conditionJson("cpu", "db1", "Locks", "<=", "3", 65535), kAlert},
     {"delete the condition",
      {"delete-condition", "webload", "cpu"},
      "Deleted condition \"cpu\" from rule \"webload\".",
@@ -84,23 +64,23 @@ const std::vector<EditCase> kEdits = {
     {"add an action without logging, with an order",
      {"add-action", "webload", "page", "--no-log", "--order", "2"},
      "Added action \"page\" to rule \"webload\".",
-     kCpu, kAlert + "," + action("page", false, 2)},
+     kCpu, kAlert + "," + actionJson("page", false, 2)},
     {"add an action with the defaults: logged, order 0",
      {"add-action", "webload", "mail"},
      "Added action \"mail\" to rule \"webload\".",
-     kCpu, kAlert + "," + action("mail", true, 0)},
+     kCpu, kAlert + "," + actionJson("mail", true, 0)},
     {"modify the logging only",
      {"modify-action", "webload", "alert", "--no-log"},
      "Modified action \"alert\" of rule \"webload\".",
-     kCpu, action("alert", false, 1)},
+     kCpu, actionJson("alert", false, 1)},
     {"modify the order only",
      {"modify-action", "webload", "alert", "--order", "9"},
      "Modified action \"alert\" of rule \"webload\".",
-     kCpu, action("alert", true, 9)},
+     kCpu, actionJson("alert", true, 9)},
     {"modify logging and order",
      {"modify-action", "webload", "alert", "--no-log", "--order", "65535"},
      "Modified action \"alert\" of rule \"webload\".",
-     kCpu, action("alert", false, 65535)},
+     kCpu, actionJson("alert", false, 65535)},
     {"delete the action",
      {"delete-action", "webload", "alert"},
      "Deleted action \"alert\" from rule \"webload\".",
@@ -113,7 +93,7 @@ TEST_P(RepositoryTest, EachMemberEditIsStored) {
     run({"delete", "webload"});  // the previous case's rule; none the first time
     createWebRule();
     EXPECT_EQ(ok(c.args), std::string(c.said) + "\n");
-    EXPECT_EQ(ok({"show", "webload", "--output", "json"}), ruleJson(c.conditions, c.actions));
+    EXPECT_EQ(ok({"show", "webload", "--output", "json"}), webRuleJson(c.conditions, c.actions));
   }
 }
 
@@ -121,7 +101,7 @@ TEST_P(RepositoryTest, EditInJsonPrintsTheRuleAsStored) {
   createWebRule();
   const std::string printed =
       ok({"--output", "json", "modify-condition", "webload", "cpu", "--op", "<", "--value", "3"});
-  EXPECT_EQ(printed, ruleJson(condition("cpu", "web01", "CpuLoad", "<", "3", 1), kAlert));
+  EXPECT_EQ(printed, webRuleJson(conditionJson("cpu", "web01", "CpuLoad", "<", "3", 1), kAlert));
   EXPECT_EQ(ok({"show", "webload", "--output", "json"}), printed);
 }
 
@@ -135,8 +115,8 @@ TEST_P(RepositoryTest, EveryOperatorIsStoredAndCanBeNegatedLater) {
     const std::string name = "c" + std::to_string(i++);
     ok({"add-condition", "ops", name, "--instance", "i", "--variable", "v", "--op", op.written,
         "--value", "1"});
-    added += (added.empty() ? "" : ",") + condition(name, "i", "v", op.written, "1", 0);
-    negated += (negated.empty() ? "" : ",") + condition(name, "i", "v", op.complement, "1", 0);
+    added += (added.empty() ? "" : ",") + conditionJson(name, "i", "v", op.written, "1", 0);
+    negated += (negated.empty() ? "" : ",") + conditionJson(name, "i", "v", op.complement, "1", 0);
   }
   const std::string header =
       "{\"name\":\"ops\",\"group\":\"t\",\"description\":\"\",\"enabled\":0,"
@@ -158,7 +138,8 @@ TEST_P(RepositoryTest, ADeletedMemberNameCanBeAddedAgainByTheNextCommand) {
   ok({"delete-action", "webload", "alert"});
   ok({"add-action", "webload", "alert", "--no-log"});
   EXPECT_EQ(ok({"show", "webload", "--output", "json"}),
-            ruleJson(condition("cpu", "web09", "CpuLoad", "<", "5", 0), action("alert", false, 0)));
+            webRuleJson(conditionJson("cpu", "web09", "CpuLoad", "<", "5", 0),
+                        actionJson("alert", false, 0)));
   const std::map<std::string, std::size_t> expected = {
       {"Rule", 1}, {"Condition", 1}, {"Action", 1},
       {"ConditionAssoc", 1}, {"ActionAssoc", 1}, {"System", 1}};

@@ -64,6 +64,26 @@ std::map<std::string, std::size_t> PolicyctlTest::storedCounts(const std::string
   return counts;
 }
 
+std::string conditionJson(const std::string& name, const std::string& instance,
+                          const std::string& variable, const std::string& op,
+                          const std::string& value, int group) {
+  return "{\"name\":\"" + name + "\",\"instance\":\"" + instance + "\",\"variable\":\"" +
+         variable + "\",\"operator\":\"" + op + "\",\"value\":\"" + value +
+         "\",\"group\":" + std::to_string(group) + "}";
+}
+
+std::string actionJson(const std::string& name, bool log, int order) {
+  return "{\"name\":\"" + name + "\",\"log\":" + (log ? "true" : "false") +
+         ",\"order\":" + std::to_string(order) + "}";
+}
+
+std::string webRuleJson(const std::string& conditions, const std::string& actions) {
+  return "{\"name\":\"webload\",\"group\":\"web\",\"description\":\"Web server under load\","
+         "\"enabled\":1,\"conditionListType\":1,\"sequencedActions\":0,"
+         "\"executionStrategy\":0,\"decisionStrategy\":0,\"conditions\":[" +
+         conditions + "],\"actions\":[" + actions + "]}\n";
+}
+
 void PolicyctlTest::createWebRule() const {
   ok({"create", "web", "load", "--description", "Web server under load", "--enabled", "1",
       "--condition-list-type", "1"});

@@ -56,6 +56,15 @@ class PolicyctlTest : public ::testing::Test {
   std::vector<std::string> repositoryArgs;
 };
 
+// The JSON that show prints for a condition, an action, and rule "webload"
+// as createWebRule makes it with the given member lists (each the text
+// between the brackets), with its line end.
+std::string conditionJson(const std::string& name, const std::string& instance,
+                          const std::string& variable, const std::string& op,
+                          const std::string& value, int group);
+std::string actionJson(const std::string& name, bool log, int order);
+std::string webRuleJson(const std::string& conditions, const std::string& actions);
+
 class RepositoryTest : public PolicyctlTest, public ::testing::WithParamInterface<Repository> {
  protected:
   RepositoryTest() { use(GetParam()); }

@@ -56,7 +56,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   app.footer(
       "Exit status: 0 done, 1 other failure, 2 usage, 3 not found, 4 already exists, "
       "5 server (CIM) error, 6 connection, 7 authentication, 8 TLS, 9 repository, "
-      "10 commit incomplete, 130/143 interrupted (SIGINT/SIGTERM) during a commit to a "
+      "10 commit incomplete, 11 check found problems, 130/143 interrupted (SIGINT/SIGTERM) during a commit to a "
       "CIMOM.");
   app.set_version_flag("--version", std::string("policyctl ") + POLICYCTL_VERSION +
                                        "\nlibvela-policy " + getPolicyLibraryVersion() +
@@ -70,6 +70,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   addConditionCommands(registry);
   addActionCommands(registry);
   addDemoCommand(registry);
+  addCheckCommand(registry);
 
   try {
     app.parse(argc, argv);
@@ -89,7 +90,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   try {
     CommandRegistry::run(*command, context);
     out.flush();
-    return toInt(ExitStatus::kOk);
+    return toInt(context.status());
   } catch (...) {
     out.flush();
     const Failure failure = describeFailure(std::current_exception(), context.password());

@@ -21,9 +21,13 @@ void CommandRegistry::run(const Command& command, Context& context) {
     command.action(context);
     return;
   }
+  runEditing(command.action, context);
+}
+
+void CommandRegistry::runEditing(const Action& action, Context& context) {
   context.beginEditing();
   try {
-    command.action(context);
+    action(context);
   } catch (...) {
     context.abandonEditing();
     throw;

@@ -55,6 +55,9 @@ class CommandRegistry {
   // Throws: what the command and the commit throw; the output held for a
   // rolled-back transaction is then dropped.
   static void run(const Command& command, Context& context);
+  // Runs `action` as an editing command: for a command registered as
+  // reading that decides by its options that it writes (check --repair).
+  static void runEditing(const Action& action, Context& context);
 
  private:
   CLI::App& m_app;
@@ -68,6 +71,7 @@ void addRuleEditCommands(CommandRegistry& registry);
 void addConditionCommands(CommandRegistry& registry);
 void addActionCommands(CommandRegistry& registry);
 void addDemoCommand(CommandRegistry& registry);
+void addCheckCommand(CommandRegistry& registry);
 
 }  // namespace policyctl
 

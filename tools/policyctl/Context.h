@@ -9,6 +9,7 @@
 #include <vela/cim/CIMClient.h>
 
 #include "Endpoint.h"
+#include "ExitStatus.h"
 #include "GlobalOptions.h"
 #include "Repository.h"
 
@@ -61,6 +62,10 @@ class Context {
   const std::string& where() const { return m_connection.where; }
   // The password in use, empty when none: failures are scrubbed of it.
   const std::string& password() const { return m_connection.password; }
+  // The exit status of a command that completed: kOk unless the command
+  // reports an outcome by it (check: problems found).
+  ExitStatus status() const { return m_status; }
+  void setStatus(ExitStatus status) { m_status = status; }
 
  private:
   const GlobalOptions& m_options;
@@ -73,6 +78,7 @@ class Context {
   // Declared after the connection, so that it rolls back before the
   // connection closes.
   std::optional<cim::CIMTransaction> m_transaction;
+  ExitStatus m_status = ExitStatus::kOk;
 };
 
 }  // namespace policyctl

@@ -28,6 +28,12 @@ class JsonWriter {
   void value(const char* text) { value(std::string(text)); }
   void value(unsigned long number);
   void value(bool flag);
+  // key(name), then value(...): one member of the current object.
+  template <class T>
+  void field(const std::string& name, const T& v) {
+    key(name);
+    value(v);
+  }
 
  private:
   void separate();

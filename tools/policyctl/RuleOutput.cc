@@ -15,38 +15,24 @@ unsigned long number(const std::string& decimal) {
 
 void writeRuleJson(JsonWriter& json, const RuleView& rule) {
   json.beginObject();
-  json.key("name");
-  json.value(rule.name);
-  json.key("group");
-  json.value(rule.group);
-  json.key("description");
-  json.value(rule.description);
-  json.key("enabled");
-  json.value(static_cast<unsigned long>(rule.enabled));
-  json.key("conditionListType");
-  json.value(static_cast<unsigned long>(rule.conditionListType));
-  json.key("sequencedActions");
-  json.value(static_cast<unsigned long>(rule.sequencedActions));
-  json.key("executionStrategy");
-  json.value(static_cast<unsigned long>(rule.executionStrategy));
-  json.key("decisionStrategy");
-  json.value(static_cast<unsigned long>(rule.decisionStrategy));
+  json.field("name", rule.name);
+  json.field("group", rule.group);
+  json.field("description", rule.description);
+  json.field("enabled", static_cast<unsigned long>(rule.enabled));
+  json.field("conditionListType", static_cast<unsigned long>(rule.conditionListType));
+  json.field("sequencedActions", static_cast<unsigned long>(rule.sequencedActions));
+  json.field("executionStrategy", static_cast<unsigned long>(rule.executionStrategy));
+  json.field("decisionStrategy", static_cast<unsigned long>(rule.decisionStrategy));
   json.key("conditions");
   json.beginArray();
   for (const ConditionView& c : rule.conditions) {
     json.beginObject();
-    json.key("name");
-    json.value(c.name);
-    json.key("instance");
-    json.value(c.instance);
-    json.key("variable");
-    json.value(c.variable);
-    json.key("operator");
-    json.value(c.op);
-    json.key("value");
-    json.value(c.value);
-    json.key("group");
-    json.value(number(c.group));
+    json.field("name", c.name);
+    json.field("instance", c.instance);
+    json.field("variable", c.variable);
+    json.field("operator", c.op);
+    json.field("value", c.value);
+    json.field("group", number(c.group));
     json.endObject();
   }
   json.endArray();
@@ -54,12 +40,9 @@ void writeRuleJson(JsonWriter& json, const RuleView& rule) {
   json.beginArray();
   for (const ActionView& a : rule.actions) {
     json.beginObject();
-    json.key("name");
-    json.value(a.name);
-    json.key("log");
-    json.value(a.log == "DoLog");
-    json.key("order");
-    json.value(number(a.order));
+    json.field("name", a.name);
+    json.field("log", a.log == "DoLog");
+    json.field("order", number(a.order));
     json.endObject();
   }
   json.endArray();
@@ -107,22 +90,16 @@ void printRuleList(std::ostream& out, OutputFormat format, const std::string& na
   if (format == OutputFormat::kJson) {
     JsonWriter json(out);
     json.beginObject();
-    json.key("namespace");
-    json.value(nameSpace);
+    json.field("namespace", nameSpace);
     json.key("rules");
     json.beginArray();
     for (const RuleSummary& r : rules) {
       json.beginObject();
-      json.key("name");
-      json.value(r.name);
-      json.key("group");
-      json.value(r.group);
-      json.key("enabled");
-      json.value(static_cast<unsigned long>(r.enabled));
-      json.key("conditionCount");
-      json.value(static_cast<unsigned long>(r.conditionCount));
-      json.key("actionCount");
-      json.value(static_cast<unsigned long>(r.actionCount));
+      json.field("name", r.name);
+      json.field("group", r.group);
+      json.field("enabled", static_cast<unsigned long>(r.enabled));
+      json.field("conditionCount", static_cast<unsigned long>(r.conditionCount));
+      json.field("actionCount", static_cast<unsigned long>(r.actionCount));
       json.endObject();
     }
     json.endArray();
@@ -166,8 +143,7 @@ void printDeletion(std::ostream& out, OutputFormat format, const std::string& wh
   if (format == OutputFormat::kJson) {
     JsonWriter json(out);
     json.beginObject();
-    json.key("deleted");
-    json.value(name);
+    json.field("deleted", name);
     json.endObject();
     out << '\n';
     return;
