@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "CimServerProcess.h"
 #include "PolicyctlFixture.h"
 
 namespace policyctl_test {
 
-extern const char kRightPassword[];
+extern const char* const kRightPassword;
 
 class CimServerTest : public PolicyctlTest {
  protected:
@@ -28,9 +29,8 @@ class CimServerTest : public PolicyctlTest {
   // A new private file holding `password`.
   std::string passwordFile(const std::string& password);
 
-  int m_port = 0;
   int m_files = 0;
-  std::unique_ptr<BackgroundProcess> m_server;
+  std::unique_ptr<CimServerProcess> m_server;
 };
 
 }  // namespace policyctl_test
