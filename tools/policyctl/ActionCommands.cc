@@ -67,18 +67,18 @@ void modifyAction(Context& context, const ActionArguments& a) {
 void addActionCommands(CommandRegistry& registry) {
   ActionArguments& add = registry.hold<ActionArguments>();
   CLI::App* addCommand =
-      registry.add("add-action", "Add an action to a rule.",
+      registry.addEditing("add-action", "Add an action to a rule.",
                    [&add](Context& context) { addAction(context, add); });
   addActionOptions(*addCommand, add, "Log when the action is carried out (the default)");
 
   ActionArguments& modify = registry.hold<ActionArguments>();
-  CLI::App* modifyCommand = registry.add(
+  CLI::App* modifyCommand = registry.addEditing(
       "modify-action", "Change an action; only the options given change.",
       [&modify](Context& context) { modifyAction(context, modify); });
   addActionOptions(*modifyCommand, modify, "Turn logging on (--log) or off (--no-log)");
 
   ActionArguments& remove = registry.hold<ActionArguments>();
-  CLI::App* deleteCommand = registry.add(
+  CLI::App* deleteCommand = registry.addEditing(
       "delete-action", "Delete an action from a rule.", [&remove](Context& context) {
         MemberEdit edit{MemberEdit::kDelete, "action", remove.rule, remove.name,
                         [&remove](PolicyRule& rule) {

@@ -53,7 +53,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   app.footer(
       "Exit status: 0 done, 1 other failure, 2 usage, 3 not found, 4 already exists, "
       "5 server (CIM) error, 6 connection, 7 authentication, 8 TLS, 9 repository, "
-      "10 commit incomplete.");
+      "10 commit incomplete; diff: 1 when something would change.");
   app.set_version_flag("--version", POLICYCTL_VERSION);
   addGlobalOptions(app, options, output);
 
@@ -63,6 +63,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   addConditionCommands(registry);
   addActionCommands(registry);
   addDemoCommand(registry);
+  addRuleSetCommands(registry);
 
   try {
     app.parse(argc, argv);
@@ -82,7 +83,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   try {
     (*action)(context);
     out.flush();
-    return toInt(ExitStatus::kOk);
+    return toInt(context.status());
   } catch (...) {
     out.flush();
     const Failure failure = describeFailure(std::current_exception(), context.password());

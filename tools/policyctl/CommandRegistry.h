@@ -27,6 +27,10 @@ class CommandRegistry {
   // subcommand, for its options; it lives as long as the App.
   CLI::App* add(const std::string& name, const std::string& description, Action action);
 
+  // As add(), for a command that writes: it also takes --dry-run, which
+  // runs `action` through runDryRun (DryRun.h) instead.
+  CLI::App* addEditing(const std::string& name, const std::string& description, Action action);
+
   // A value that lives as long as the registry, to bind options to.
   template <class T>
   T& hold() {
@@ -54,6 +58,7 @@ void addRuleEditCommands(CommandRegistry& registry);
 void addConditionCommands(CommandRegistry& registry);
 void addActionCommands(CommandRegistry& registry);
 void addDemoCommand(CommandRegistry& registry);
+void addRuleSetCommands(CommandRegistry& registry);
 
 }  // namespace policyctl
 

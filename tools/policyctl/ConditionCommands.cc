@@ -91,7 +91,7 @@ void modifyCondition(Context& context, const ConditionArguments& a) {
 
 void addConditionCommands(CommandRegistry& registry) {
   ConditionArguments& add = registry.hold<ConditionArguments>();
-  CLI::App* addCommand = registry.add(
+  CLI::App* addCommand = registry.addEditing(
       "add-condition",
       "Add a condition: the rule applies when VARIABLE of INSTANCE compares with VALUE "
       "by OP.",
@@ -99,13 +99,13 @@ void addConditionCommands(CommandRegistry& registry) {
   addConditionOptions(*addCommand, add, true);
 
   ConditionArguments& modify = registry.hold<ConditionArguments>();
-  CLI::App* modifyCommand = registry.add(
+  CLI::App* modifyCommand = registry.addEditing(
       "modify-condition", "Change a condition; only the options given change.",
       [&modify](Context& context) { modifyCondition(context, modify); });
   addConditionOptions(*modifyCommand, modify, false);
 
   ConditionArguments& remove = registry.hold<ConditionArguments>();
-  CLI::App* deleteCommand = registry.add(
+  CLI::App* deleteCommand = registry.addEditing(
       "delete-condition", "Delete a condition from a rule.", [&remove](Context& context) {
         MemberEdit edit{MemberEdit::kDelete, "condition", remove.rule, remove.name,
                         [&remove](PolicyRule& rule) {

@@ -7,6 +7,7 @@
 #include <vela/cim/CIMClient.h>
 
 #include "Endpoint.h"
+#include "ExitStatus.h"
 #include "GlobalOptions.h"
 #include "Repository.h"
 
@@ -30,6 +31,13 @@ class Context {
   cim::CIMClient& client();
   // Makes client() open `endpoint` instead. Requires: client() not called yet.
   void useEndpoint(const Endpoint& endpoint);
+  // Makes client() return `client`, shown in messages as `where` (a dry
+  // run's copy of the server). Requires: client() not called yet.
+  void useClient(std::unique_ptr<cim::CIMClient> client, const std::string& where);
+  // The exit status of a command that ends without failure: kOk unless the
+  // command says otherwise (diff: kDifferent).
+  ExitStatus status() const { return m_status; }
+  void setStatus(ExitStatus status) { m_status = status; }
   // Closes the client, if open; client() would open it again.
   void close() { m_connection.client.reset(); }
   // Where the client points, once opened; empty before.
@@ -43,6 +51,7 @@ class Context {
   bool m_hasEndpoint = false;
   Endpoint m_endpoint;
   Connection m_connection;
+  ExitStatus m_status = ExitStatus::kOk;
 };
 
 }  // namespace policyctl

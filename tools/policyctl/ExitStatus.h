@@ -16,7 +16,11 @@ enum class ExitStatus {
   kAuthentication = 7,    // the credentials were refused (HTTP 401 or 403)
   kTls = 8,               // TLS handshake or certificate verification failed
   kRepository = 9,        // the local repository or the schema file is unusable
-  kCommitIncomplete = 10  // the library reported a commit it could not complete
+  kCommitIncomplete = 10,  // the library reported a commit it could not complete
+  // Not a failure: diff found something apply would change (as git diff
+  // --exit-code). Shares its number with kInternal, which always prints a
+  // line on standard error; kDifferent prints none.
+  kDifferent = 1
 };
 
 inline int toInt(ExitStatus status) { return static_cast<int>(status); }

@@ -18,6 +18,15 @@ const OperatorText kOperators[] = {
 
 }  // namespace
 
+const char* operatorText(unsigned short conditionType, bool negated) {
+  for (const OperatorText& o : kOperators) {
+    if (o.comparison.conditionType == conditionType && o.comparison.negated == negated) {
+      return o.text;
+    }
+  }
+  return nullptr;
+}
+
 Comparison parseOperator(const std::string& op) {
   for (const OperatorText& o : kOperators) {
     if (op == o.text) return o.comparison;

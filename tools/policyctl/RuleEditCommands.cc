@@ -107,7 +107,7 @@ void deleteRule(Context& context, const std::string& name) {
 
 void addRuleEditCommands(CommandRegistry& registry) {
   CreateArguments& create = registry.hold<CreateArguments>();
-  CLI::App* createCommand = registry.add(
+  CLI::App* createCommand = registry.addEditing(
       "create",
       "Create a rule named GROUP followed by NAME (or NAME alone with --real-name) in "
       "group GROUP. Settings not given are 0.",
@@ -121,13 +121,13 @@ void addRuleEditCommands(CommandRegistry& registry) {
 
   SetArguments& set = registry.hold<SetArguments>();
   CLI::App* setCommand =
-      registry.add("set", "Change a rule's description and settings; others stay.",
+      registry.addEditing("set", "Change a rule's description and settings; others stay.",
                    [&set](Context& context) { setRule(context, set); });
   setCommand->add_option("RULE", set.rule, "The rule's name")->required();
   set.settings.addOptions(*setCommand);
 
   RenameArguments& rename = registry.hold<RenameArguments>();
-  CLI::App* renameCommand = registry.add(
+  CLI::App* renameCommand = registry.addEditing(
       "rename",
       "Give a rule a new name (taken as it is, without a group prefix); its conditions "
       "and actions move with it.",
@@ -137,7 +137,7 @@ void addRuleEditCommands(CommandRegistry& registry) {
 
   std::string& doomed = registry.hold<std::string>();
   CLI::App* deleteCommand =
-      registry.add("delete", "Delete a rule with all its conditions and actions.",
+      registry.addEditing("delete", "Delete a rule with all its conditions and actions.",
                    [&doomed](Context& context) { deleteRule(context, doomed); });
   deleteCommand->add_option("RULE", doomed, "The rule's name")->required();
 }
