@@ -205,13 +205,28 @@ class Reader {
   const std::string& m_source;
 };
 
+// The parser quotes what it last read, which may be any bytes: a message
+// shows those outside printable ASCII as <XX>.
+std::string printable(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      shown += static_cast<char>(c);
+    } else {
+      shown += std::string("<") + kHex[c >> 4] + kHex[c & 0xF] + ">";
+    }
+  }
+  return shown;
+}
+
 // "SOURCE:LINE:COLUMN: not valid JSON: <what>" from the parser's message,
 // which reads "[json.exception.parse_error.N] parse error at line L, column
 // C: <what>".
 Failure syntaxFailure(const std::string& source, const OrderedJson::parse_error& e) {
   static const std::regex kPlace("line ([0-9]+), column ([0-9]+): (.*)");
   std::smatch match;
-  const std::string message = e.what();
+  const std::string message = printable(e.what());
   if (std::regex_search(message, match, kPlace)) {
     return Failure(ExitStatus::kUsage, source + ":" + match[1].str() + ":" + match[2].str() +
                                            ": not valid JSON: " + match[3].str());
