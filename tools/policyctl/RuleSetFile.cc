@@ -147,27 +147,29 @@ class Reader {
     rule.sequencedActions = number(value, at, "sequencedActions", 0);
     rule.executionStrategy = number(value, at, "executionStrategy", 0);
     rule.decisionStrategy = number(value, at, "decisionStrategy", 0);
-    std::map<std::string, Pointer> seen;
-    for (const auto& [i, member] : members(value, at, "conditions")) {
-      rule.conditions.push_back(readCondition(member, at / "conditions" / i));
-      noDuplicate(seen, rule.conditions.back().name, at / "conditions" / i, "condition");
-    }
-    seen.clear();
-    for (const auto& [i, member] : members(value, at, "actions")) {
-      rule.actions.push_back(readAction(member, at / "actions" / i));
-      noDuplicate(seen, rule.actions.back().name, at / "actions" / i, "action");
-    }
+    rule.conditions = readMembers<ConditionEntry>(value, at, "conditions", "condition",
+                                                  &Reader::readCondition);
+    rule.actions = readMembers<ActionEntry>(value, at, "actions", "action", &Reader::readAction);
     return rule;
   }
 
-  std::vector<std::pair<std::size_t, OrderedJson>> members(const OrderedJson& rule,
-                                                           const Pointer& at,
-                                                           const std::string& key) const {
-    std::vector<std::pair<std::size_t, OrderedJson>> list;
-    if (!rule.contains(key)) return list;
+  // The members under `key` of a rule, each read by `read`, their names
+  // unique.
+  template <class Entry>
+  std::vector<Entry> readMembers(const OrderedJson& rule, const Pointer& at,
+                                 const std::string& key, const char* kind,
+                                 Entry (Reader::*read)(const OrderedJson&, const Pointer&) const)
+      const {
+    std::vector<Entry> entries;
+    if (!rule.contains(key)) return entries;
     if (!rule[key].is_array()) fail(at / key, "expected an array");
-    for (std::size_t i = 0; i < rule[key].size(); ++i) list.emplace_back(i, rule[key][i]);
-    return list;
+    std::map<std::string, Pointer> seen;
+    for (std::size_t i = 0; i < rule[key].size(); ++i) {
+      const Pointer memberAt = at / key / i;
+      entries.push_back((this->*read)(rule[key][i], memberAt));
+      noDuplicate(seen, entries.back().name, memberAt, kind);
+    }
+    return entries;
   }
 
   ConditionEntry readCondition(const OrderedJson& value, const Pointer& at) const {
