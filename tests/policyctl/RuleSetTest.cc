@@ -297,6 +297,9 @@ const BadFile kBadFiles[] = {
               "\"variable\": \"v\", \"operator\": \">\", \"value\": \"2\"}]"),
      ": /rules/0/conditions/1/name: condition \"c\" is given twice (also at "
      "/rules/0/conditions/0)"},
+    {"a field given twice in one object",
+     withRule(", \"actions\": [{\"name\": \"a\"}, {\"name\": \"b\", \"log\": true, \"log\": false}]"),
+     ": /rules/0/actions/1/log: field \"log\" is given twice"},
     {"an action given twice", withRule(", \"actions\": [{\"name\": \"a\"}, {\"name\": \"a\"}]"),
      ": /rules/0/actions/1/name: action \"a\" is given twice (also at /rules/0/actions/0)"},
 };

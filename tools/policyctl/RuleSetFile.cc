@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 #include <regex>
+#include <set>
 
 #include "Failure.h"
 #include "Operators.h"
@@ -236,6 +237,66 @@ Failure syntaxFailure(const std::string& source, const OrderedJson::parse_error&
   return Failure(ExitStatus::kUsage, source + ": not valid JSON: " + message);
 }
 
+// Refuses a member name given twice in one object, which the parser would
+// otherwise take silently (the last one wins): a hand-edited file that says
+// "log" twice is a mistake to point at, not to guess about.
+class DuplicateFieldCheck {
+ public:
+  explicit DuplicateFieldCheck(const std::string& source) : m_source(source) {}
+
+  bool operator()(int, OrderedJson::parse_event_t event, OrderedJson& parsed) {
+    using Event = OrderedJson::parse_event_t;
+    switch (event) {
+      case Event::object_start:
+      case Event::array_start:
+        countElement();
+        m_frames.push_back(Frame{event == Event::array_start, 0, std::string(), {}});
+        break;
+      case Event::object_end:
+      case Event::array_end:
+        m_frames.pop_back();
+        break;
+      case Event::key: {
+        Frame& object = m_frames.back();
+        object.key = parsed.get<std::string>();
+        if (!object.keys.insert(object.key).second) {
+          throw Failure(ExitStatus::kUsage, m_source + ": " + (objectPointer() / object.key).to_string() +
+                                                ": field " + quote(object.key) + " is given twice");
+        }
+        break;
+      }
+      case Event::value:
+        countElement();
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Frame {
+    bool isArray;
+    std::size_t count;  // an array's elements so far
+    std::string key;    // an object's current member
+    std::set<std::string> keys;
+  };
+
+  void countElement() {
+    if (!m_frames.empty() && m_frames.back().isArray) ++m_frames.back().count;
+  }
+
+  // Where the innermost open object is.
+  Pointer objectPointer() const {
+    Pointer at;
+    for (std::size_t i = 0; i + 1 < m_frames.size(); ++i) {
+      at = m_frames[i].isArray ? at / (m_frames[i].count - 1) : at / m_frames[i].key;
+    }
+    return at;
+  }
+
+  const std::string& m_source;
+  std::vector<Frame> m_frames;
+};
+
 }  // namespace
 
 OrderedJson ruleToJson(const RuleEntry& rule) {
@@ -286,7 +347,7 @@ std::string writeRuleSet(std::vector<RuleEntry> rules) {
 std::vector<RuleEntry> readRuleSet(const std::string& text, const std::string& source) {
   OrderedJson document;
   try {
-    document = OrderedJson::parse(text);
+    document = OrderedJson::parse(text, DuplicateFieldCheck(source));
   } catch (const OrderedJson::parse_error& e) {
     throw syntaxFailure(source, e);
   }
