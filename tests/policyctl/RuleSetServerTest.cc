@@ -39,6 +39,13 @@ TEST_F(RuleSetServerTest, ApplyThenExportGivesTheSameBytesAsOnTheEmbeddedStore) 
   EXPECT_EQ(ok({"export"}), fromServer);
   repositoryArgs = server;
   EXPECT_EQ(ok({"export"}), fromServer);
+
+  // Into another, empty CIMOM over HTTP.
+  LoggedCimServer other(scratch.path() + "/other.log");
+  ASSERT_TRUE(other.started());
+  useUrl(other.url());
+  ok({"apply", file("to-other.json", fromServer)});
+  EXPECT_EQ(ok({"export"}), fromServer);
 }
 
 TEST_F(RuleSetServerTest, ApplyingTheSameFileTwiceSendsNoWriteTheSecondTime) {

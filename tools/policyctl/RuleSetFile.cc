@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
-#include <regex>
+#include <cstring>
 #include <set>
 
 #include "Failure.h"
@@ -227,14 +227,18 @@ std::string printable(const std::string& text) {
 // which reads "[json.exception.parse_error.N] parse error at line L, column
 // C: <what>".
 Failure syntaxFailure(const std::string& source, const OrderedJson::parse_error& e) {
-  static const std::regex kPlace("line ([0-9]+), column ([0-9]+): (.*)");
-  std::smatch match;
   const std::string message = printable(e.what());
-  if (std::regex_search(message, match, kPlace)) {
-    return Failure(ExitStatus::kUsage, source + ":" + match[1].str() + ":" + match[2].str() +
-                                           ": not valid JSON: " + match[3].str());
+  const std::size_t line = message.find("at line ");
+  const std::size_t column = message.find(", column ", line);
+  const std::size_t what = message.find(": ", column);
+  if (line == std::string::npos || column == std::string::npos || what == std::string::npos) {
+    return Failure(ExitStatus::kUsage, source + ": not valid JSON: " + message);
   }
-  return Failure(ExitStatus::kUsage, source + ": not valid JSON: " + message);
+  const std::size_t lineStart = line + std::strlen("at line ");
+  const std::size_t columnStart = column + std::strlen(", column ");
+  return Failure(ExitStatus::kUsage, source + ":" + message.substr(lineStart, column - lineStart) +
+                                         ":" + message.substr(columnStart, what - columnStart) +
+                                         ": not valid JSON: " + message.substr(what + 2));
 }
 
 // Refuses a member name given twice in one object, which the parser would
