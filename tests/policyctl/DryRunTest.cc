@@ -2,13 +2,12 @@
 // none itself: on the embedded store (compared through the store's content)
 // and against vela-cimserver (also compared with the writes its log shows).
 
-#include <memory>
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <vela/cim/CIMClient.h>
 #include <vela/cim/CIMValue.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
 
 #include "LoggedCimServer.h"
 #include "RuleSetFixture.h"
@@ -112,9 +111,9 @@ TEST_P(DryRunTest, PrintsExactlyTheWritesTheRealRunSends) {
     if (m_server) {
       const std::vector<std::string> writes = m_server->writes();
       ASSERT_GE(writes.size(), writesBefore);
-      EXPECT_EQ(std::vector<std::string>(writes.begin() + static_cast<long>(writesBefore),
-                                         writes.end()),
-                operations);
+      EXPECT_EQ(
+          std::vector<std::string>(writes.begin() + static_cast<long>(writesBefore), writes.end()),
+          operations);
     }
   }
 }
@@ -123,20 +122,21 @@ TEST_P(DryRunTest, ReadableListEndsSayingNothingWasSent) {
   if (!freshStore(0)) GTEST_SKIP() << "vela-cimserver is not part of this build";
   seedCanonical();
   const std::string shown = ok({"modify-action", "webload", "page", "--order", "5", "--dry-run"});
-  EXPECT_EQ(shown,
-            "ModifyInstance Vantrel_PraxetPolicyActionInPolicyRule."
-            "GroupComponent=Vantrel_PraxetPolicyRule.CreationClassName=\"Vantrel_PraxetPolicyRule\","
-            "SystemCreationClassName=\"Vantrel_UnitaryComputerSystem\",SystemName=\"" +
-                systemName() +
-                "\",PolicyRuleName=\"webload\","
-                "PartComponent=Vantrel_PraxetPolicyAction.SystemCreationClassName="
-                "\"Vantrel_UnitaryComputerSystem\",SystemName=\"" +
-                systemName() +
-                "\",PolicyRuleCreationClassName=\"Vantrel_PraxetPolicyRule\","
-                "PolicyRuleName=\"webload\",CreationClassName=\"Vantrel_PraxetPolicyAction\","
-                "PolicyActionName=\"page\"\n"
-                "    ActionOrder = 5\n"
-                "Dry run: 1 write would be sent; nothing was sent.\n");
+  EXPECT_EQ(
+      shown,
+      "ModifyInstance Vantrel_PraxetPolicyActionInPolicyRule."
+      "GroupComponent=Vantrel_PraxetPolicyRule.CreationClassName=\"Vantrel_PraxetPolicyRule\","
+      "SystemCreationClassName=\"Vantrel_UnitaryComputerSystem\",SystemName=\"" +
+          systemName() +
+          "\",PolicyRuleName=\"webload\","
+          "PartComponent=Vantrel_PraxetPolicyAction.SystemCreationClassName="
+          "\"Vantrel_UnitaryComputerSystem\",SystemName=\"" +
+          systemName() +
+          "\",PolicyRuleCreationClassName=\"Vantrel_PraxetPolicyRule\","
+          "PolicyRuleName=\"webload\",CreationClassName=\"Vantrel_PraxetPolicyAction\","
+          "PolicyActionName=\"page\"\n"
+          "    ActionOrder = 5\n"
+          "Dry run: 1 write would be sent; nothing was sent.\n");
   EXPECT_EQ(ok({"set", "webload", "--enabled", "1", "--dry-run"}),
             "Dry run: 0 writes would be sent; nothing was sent.\n");
 }

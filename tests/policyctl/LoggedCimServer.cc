@@ -11,9 +11,9 @@ LoggedCimServer::LoggedCimServer(const std::string& logFile) : m_logFile(logFile
   // shell sends it to the file.
   m_process.reset(new BackgroundProcess(
       "/bin/sh",
-      {"-c", "exec \"$0\" \"$@\" 2>\"$LOG\"", VELA_CIMSERVER_PATH, "--repository", "memory:",
-       "--mof", std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof", "--bind", "127.0.0.1",
-       "--port", "0"},
+      {"-c", "exec \"$0\" \"$@\" 2>\"$LOG\"", VELA_CIMSERVER_PATH, "--repository",
+       "memory:", "--mof", std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof", "--bind",
+       "127.0.0.1", "--port", "0"},
       {{"PATH", "/usr/bin:/bin"}, {"LOG", logFile}}));
   // It says "vela-cimserver: listening on 127.0.0.1:PORT (http)" once it listens.
   const std::string line = m_process->readLine();

@@ -1,9 +1,9 @@
 #include "RuleSetFixture.h"
 
+#include <vela/cim/CIMClient.h>
+
 #include <fstream>
 #include <sstream>
-
-#include <vela/cim/CIMClient.h>
 
 namespace policyctl_test {
 

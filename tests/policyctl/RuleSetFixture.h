@@ -5,9 +5,8 @@
 // beside it.
 
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "PolicyctlFixture.h"
 #include "StoreSnapshot.h"

@@ -1,9 +1,9 @@
 // Rule sets as files against a CIMOM: vela-cimserver over loopback HTTP,
 // its log counting the writes it received.
 
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "LoggedCimServer.h"
 #include "RuleSetFixture.h"

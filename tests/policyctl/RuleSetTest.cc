@@ -2,6 +2,7 @@
 // refusal of bad files.
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "RuleSetFixture.h"
@@ -53,12 +54,12 @@ struct DiffCase {
 
 const DiffCase kDiffCases[] = {
     {"the same rules", [](Json&) {}, false, "No changes.\n", 0},
-    {"a rule's description",
-     [](Json& d) { d["rules"][0]["description"] = "Database peak"; }, false,
+    {"a rule's description", [](Json& d) { d["rules"][0]["description"] = "Database peak"; }, false,
      "~ rule \"dbload\"\n"
      "    description: \"Database load\" -> \"Database peak\"\n",
      1},
-    {"two settings", [](Json& d) {
+    {"two settings",
+     [](Json& d) {
        d["rules"][0]["enabled"] = 0;
        d["rules"][0]["decisionStrategy"] = 9;
      },
@@ -116,7 +117,10 @@ const DiffCase kDiffCases[] = {
      "  - action \"page\"\n",
      1},
     {"a rule added (fields not given take their defaults)",
-     [](Json& d) { d["rules"].push_back({{"name", "mailq"}, {"group", "mail"}}); }, false,
+     [](Json& d) {
+       d["rules"].push_back({{"name", "mailq"}, {"group", "mail"}});
+     },
+     false,
      "+ rule \"mailq\"\n"
      "    group: \"mail\"\n"
      "    description: \"\"\n"
@@ -126,8 +130,8 @@ const DiffCase kDiffCases[] = {
      "    executionStrategy: 0\n"
      "    decisionStrategy: 0\n",
      1},
-    {"a rule the file lacks stays without --prune", [](Json& d) { d["rules"].erase(2); },
-     false, "No changes.\n", 0},
+    {"a rule the file lacks stays without --prune", [](Json& d) { d["rules"].erase(2); }, false,
+     "No changes.\n", 0},
     {"a rule the file lacks goes with --prune", [](Json& d) { d["rules"].erase(2); }, true,
      "- rule \"webpeak\"\n", 1},
     {"--prune keeps the rules of groups the file does not have",
@@ -150,7 +154,8 @@ TEST_F(RuleSetTest, DiffShowsEachKindOfChangeAndApplyMakesIt) {
     SCOPED_TRACE(c.what);
     useFreshStore("diff-" + std::to_string(n) + ".db");
     seedCanonical();
-    const std::string edited = file("edited-" + std::to_string(n++) + ".json", editedRuleSet(c.edit));
+    const std::string edited =
+        file("edited-" + std::to_string(n++) + ".json", editedRuleSet(c.edit));
     std::vector<std::string> diff = {"diff", edited};
     std::vector<std::string> apply = {"apply", edited};
     if (c.prune) {
@@ -178,10 +183,10 @@ TEST_F(RuleSetTest, DiffAsJsonNamesOldAndNewValues) {
   useFreshStore("json.db");
   seedCanonical();
   const std::string edited = file("e.json", editedRuleSet([](Json& d) {
-    d["rules"][1]["conditions"][0]["group"] = 7;
-    d["rules"][1]["actions"].erase(0);
-    d["rules"].erase(2);
-  }));
+                                    d["rules"][1]["conditions"][0]["group"] = 7;
+                                    d["rules"][1]["actions"].erase(0);
+                                    d["rules"].erase(2);
+                                  }));
   const RunResult r = run({"diff", edited, "--prune", "--output", "json"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out,
@@ -202,7 +207,12 @@ TEST_F(RuleSetTest, DiffIsColouredOnlyOnATerminalWithoutNoColor) {
   seedCanonical();
   const std::string edited =
       file("e.json", editedRuleSet([](Json& d) { d["rules"][0]["enabled"] = 3; }));
-  struct Case { const char* what; const char* noColor; bool onTerminal; bool coloured; };
+  struct Case {
+    const char* what;
+    const char* noColor;
+    bool onTerminal;
+    bool coloured;
+  };
   const Case kCases[] = {{"a terminal", nullptr, true, true},
                          {"a terminal with NO_COLOR", "1", true, false},
                          {"a pipe", nullptr, false, false}};
@@ -236,16 +246,16 @@ const BadFile kBadFiles[] = {
     {"not JSON", "{\"formatVersion\": 1,\n  \"rules\": [}\n",
      ":2:13: not valid JSON: syntax error while parsing value - unexpected '}'; expected '[', "
      "'{', or a literal"},
-    {"empty", "", ":1:1: not valid JSON: syntax error while parsing value - unexpected end of "
-                  "input; expected '[', '{', or a literal"},
+    {"empty", "",
+     ":1:1: not valid JSON: syntax error while parsing value - unexpected end of "
+     "input; expected '[', '{', or a literal"},
     {"invalid UTF-8 in a string", "{\"formatVersion\": 1, \"rules\": [\"\xff\"]}",
      ":1:33: not valid JSON: syntax error while parsing value - invalid string: ill-formed "
      "UTF-8 byte; last read: '\"<FF>'"},
     {"not an object", "[]", ": the document: expected an object (the document)"},
     {"an unknown field", "{\"formatVersion\": 1, \"rules\": [], \"rule\": []}",
      ": /rule: unknown field \"rule\" (the document has formatVersion, rules)"},
-    {"no format version", "{\"rules\": []}",
-     ": the document: missing field \"formatVersion\""},
+    {"no format version", "{\"rules\": []}", ": the document: missing field \"formatVersion\""},
     {"another format version", "{\"formatVersion\": 2, \"rules\": []}",
      ": /formatVersion: unsupported format version 2 (this policyctl reads 1)"},
     {"rules not an array", "{\"formatVersion\": 1, \"rules\": {}}",
@@ -283,7 +293,8 @@ const BadFile kBadFiles[] = {
      withRule(", \"conditions\": [{\"name\": \"c\", \"instance\": \"i\", \"variable\": \"v\", "
               "\"operator\": \"<\", \"value\": \"1\", \"group\": 70000}]"),
      ": /rules/0/conditions/0/group: 70000 is out of range 0 to 65535"},
-    {"an action's log as a string", withRule(", \"actions\": [{\"name\": \"a\", \"log\": \"yes\"}]"),
+    {"an action's log as a string",
+     withRule(", \"actions\": [{\"name\": \"a\", \"log\": \"yes\"}]"),
      ": /rules/0/actions/0/log: expected true or false"},
     {"an unknown action field", withRule(", \"actions\": [{\"name\": \"a\", \"when\": 1}]"),
      ": /rules/0/actions/0/when: unknown field \"when\" (an action has name, log, order)"},
@@ -298,7 +309,8 @@ const BadFile kBadFiles[] = {
      ": /rules/0/conditions/1/name: condition \"c\" is given twice (also at "
      "/rules/0/conditions/0)"},
     {"a field given twice in one object",
-     withRule(", \"actions\": [{\"name\": \"a\"}, {\"name\": \"b\", \"log\": true, \"log\": false}]"),
+     withRule(
+         ", \"actions\": [{\"name\": \"a\"}, {\"name\": \"b\", \"log\": true, \"log\": false}]"),
      ": /rules/0/actions/1/log: field \"log\" is given twice"},
     {"an action given twice", withRule(", \"actions\": [{\"name\": \"a\"}, {\"name\": \"a\"}]"),
      ": /rules/0/actions/1/name: action \"a\" is given twice (also at /rules/0/actions/0)"},

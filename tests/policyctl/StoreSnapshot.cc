@@ -1,21 +1,22 @@
 #include "StoreSnapshot.h"
 
-#include <algorithm>
-#include <vector>
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMValue.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <vector>
 
 namespace policyctl_test {
 namespace {
 
-const char* const kClasses[] = {
-    "Vantrel_UnitaryComputerSystem",          "Vantrel_PraxetPolicyRule",
-    "Vantrel_PraxetPolicyCondition",          "Vantrel_PraxetPolicyAction",
-    "Vantrel_PraxetPolicyConditionInPolicyRule", "Vantrel_PraxetPolicyActionInPolicyRule"};
+const char* const kClasses[] = {"Vantrel_UnitaryComputerSystem",
+                                "Vantrel_PraxetPolicyRule",
+                                "Vantrel_PraxetPolicyCondition",
+                                "Vantrel_PraxetPolicyAction",
+                                "Vantrel_PraxetPolicyConditionInPolicyRule",
+                                "Vantrel_PraxetPolicyActionInPolicyRule"};
 
 std::string pathText(const cim::CIMObjectPath& path);
 
@@ -88,7 +89,8 @@ Snapshot played(Snapshot before, const std::string& dryRunJson) {
     const std::string path = jsonPathText(write);
     const std::string operation = write["operation"].get<std::string>();
     std::map<std::string, std::string> properties;
-    for (const auto& p : write["properties"].items()) properties[p.key()] = jsonValueText(p.value());
+    for (const auto& p : write["properties"].items())
+      properties[p.key()] = jsonValueText(p.value());
     const bool stored = before.count(path) > 0;
     if (operation == "CreateInstance") {
       EXPECT_FALSE(stored) << "create of a stored instance " << path;

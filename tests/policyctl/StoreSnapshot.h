@@ -6,10 +6,10 @@
 // a dry run is exact when its writes turn the store before a real run into
 // the store after it.
 
+#include <vela/cim/CIMClient.h>
+
 #include <map>
 #include <string>
-
-#include <vela/cim/CIMClient.h>
 
 namespace policyctl_test {
 

@@ -1,10 +1,10 @@
 #include "DryRun.h"
 
-#include <cstdlib>
-#include <memory>
-
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/EmbeddedHandle.h>
+
+#include <cstdlib>
+#include <memory>
 
 #include "JsonText.h"
 #include "PercentEncoding.h"
@@ -15,10 +15,12 @@ namespace {
 
 // The classes whose instances make up the rules, in an order in which each
 // instance's references point at instances copied before it.
-const char* const kPolicyClasses[] = {
-    "Vantrel_UnitaryComputerSystem",          "Vantrel_PraxetPolicyRule",
-    "Vantrel_PraxetPolicyCondition",          "Vantrel_PraxetPolicyAction",
-    "Vantrel_PraxetPolicyConditionInPolicyRule", "Vantrel_PraxetPolicyActionInPolicyRule"};
+const char* const kPolicyClasses[] = {"Vantrel_UnitaryComputerSystem",
+                                      "Vantrel_PraxetPolicyRule",
+                                      "Vantrel_PraxetPolicyCondition",
+                                      "Vantrel_PraxetPolicyAction",
+                                      "Vantrel_PraxetPolicyConditionInPolicyRule",
+                                      "Vantrel_PraxetPolicyActionInPolicyRule"};
 
 std::shared_ptr<cim::EmbeddedHandle> copyOfServer(cim::CIMClient& server,
                                                   const std::string& schema) {

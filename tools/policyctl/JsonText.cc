@@ -1,8 +1,8 @@
 #include "JsonText.h"
 
-#include <vector>
-
 #include <openssl/evp.h>
+
+#include <vector>
 
 namespace policyctl {
 namespace {
@@ -18,15 +18,15 @@ int continuationCount(unsigned char lead) {
 }
 
 bool isBase64Character(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '+' || c == '/';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/';
 }
 
 std::string encodeBase64(const std::string& bytes) {
   std::vector<unsigned char> out(4 * ((bytes.size() + 2) / 3) + 1);
-  const int length = EVP_EncodeBlock(out.data(),
-                                     reinterpret_cast<const unsigned char*>(bytes.data()),
-                                     static_cast<int>(bytes.size()));
+  const int length =
+      EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      static_cast<int>(bytes.size()));
   return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(length));
 }
 
@@ -74,9 +74,9 @@ bool decodeBase64(const std::string& base64, std::string& bytes) {
     }
   }
   std::vector<unsigned char> out(base64.size() / 4 * 3 + 1);
-  const int length = EVP_DecodeBlock(out.data(),
-                                     reinterpret_cast<const unsigned char*>(base64.data()),
-                                     static_cast<int>(base64.size()));
+  const int length =
+      EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(base64.data()),
+                      static_cast<int>(base64.size()));
   if (length < 0) return false;
   // EVP_DecodeBlock counts the padding as zero bytes.
   bytes.assign(reinterpret_cast<const char*>(out.data()),

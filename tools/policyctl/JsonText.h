@@ -1,9 +1,8 @@
 #ifndef POLICYCTL_JSONTEXT_H
 #define POLICYCTL_JSONTEXT_H
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace policyctl {
 

@@ -1,5 +1,7 @@
 // Rule sets as files: export, diff, apply.
 
+#include <vela/cim/CIMValue.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,8 +11,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-
-#include <vela/cim/CIMValue.h>
 
 #include "CommandRegistry.h"
 #include "Commit.h"
@@ -270,11 +270,11 @@ void addRuleSetCommands(CommandRegistry& registry) {
   exportCommand->add_option("-o,--file", exported.file, "Write to FILE instead of standard output");
 
   ApplyArguments& diff = registry.hold<ApplyArguments>();
-  CLI::App* diffCommand = registry.add(
-      "diff",
-      "Show what apply FILE would change, field by field. Exit status 0: nothing; 1: "
-      "something would change.",
-      [&diff](Context& context) { diffRules(context, diff); });
+  CLI::App* diffCommand =
+      registry.add("diff",
+                   "Show what apply FILE would change, field by field. Exit status 0: nothing; 1: "
+                   "something would change.",
+                   [&diff](Context& context) { diffRules(context, diff); });
   addFileOptions(*diffCommand, diff,
                  "Also show the deletes of apply --prune: the rules of the file's groups it lacks");
 

@@ -1,10 +1,10 @@
 #include "RuleSetDiff.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 #include <set>
-
-#include <unistd.h>
 
 namespace policyctl {
 namespace {
@@ -13,9 +13,12 @@ const char* const kMemberKinds[] = {"conditions", "actions"};
 
 const char* changeName(Change change) {
   switch (change) {
-    case Change::kAdded: return "added";
-    case Change::kRemoved: return "removed";
-    default: return "changed";
+    case Change::kAdded:
+      return "added";
+    case Change::kRemoved:
+      return "removed";
+    default:
+      return "changed";
   }
 }
 
@@ -76,7 +79,8 @@ void diffMembers(const OrderedJson& before, const OrderedJson& after, const char
 RuleChange diffRule(const RuleEntry* stored, const RuleEntry& wanted) {
   const OrderedJson after = ruleToJson(wanted);
   const OrderedJson before = stored ? ruleToJson(*stored) : OrderedJson();
-  RuleChange change{stored ? Change::kChanged : Change::kAdded, wanted.name,
+  RuleChange change{stored ? Change::kChanged : Change::kAdded,
+                    wanted.name,
                     fieldChanges(before, after, {"name", "conditions", "actions"}),
                     {}};
   const OrderedJson empty = {{"conditions", OrderedJson::array()},
@@ -155,8 +159,8 @@ std::vector<RuleChange> diffRuleSets(const std::vector<RuleEntry>& stored,
 }
 
 void printChanges(std::ostream& out, const std::vector<RuleChange>& changes, bool colour) {
-  const Palette palette = colour ? Palette{"\033[32m", "\033[31m", "\033[33m", "\033[0m"}
-                                 : Palette{"", "", "", ""};
+  const Palette palette =
+      colour ? Palette{"\033[32m", "\033[31m", "\033[33m", "\033[0m"} : Palette{"", "", "", ""};
   if (changes.empty()) {
     out << "No changes.\n";
     return;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "Failure.h"
@@ -15,10 +15,16 @@ namespace {
 using Pointer = OrderedJson::json_pointer;
 
 const std::vector<std::string> kDocumentFields = {"formatVersion", "rules"};
-const std::vector<std::string> kRuleFields = {
-    "name",           "group",           "description",       "enabled",
-    "conditionListType", "sequencedActions", "executionStrategy", "decisionStrategy",
-    "conditions",     "actions"};
+const std::vector<std::string> kRuleFields = {"name",
+                                              "group",
+                                              "description",
+                                              "enabled",
+                                              "conditionListType",
+                                              "sequencedActions",
+                                              "executionStrategy",
+                                              "decisionStrategy",
+                                              "conditions",
+                                              "actions"};
 const std::vector<std::string> kConditionFields = {"name",     "instance", "variable",
                                                    "operator", "value",    "group"};
 const std::vector<std::string> kActionFields = {"name", "log", "order"};
@@ -73,8 +79,8 @@ class Reader {
     if (!value.is_object()) fail(at, std::string("expected an object (") + what + ")");
     for (const auto& member : value.items()) {
       if (std::find(fields.begin(), fields.end(), member.key()) == fields.end()) {
-        fail(at / member.key(), "unknown field " + quote(member.key()) + " (" + what +
-                                    " has " + joined(fields) + ")");
+        fail(at / member.key(),
+             "unknown field " + quote(member.key()) + " (" + what + " has " + joined(fields) + ")");
       }
     }
   }
@@ -128,8 +134,8 @@ class Reader {
     return object[key].get<bool>();
   }
 
-  void noDuplicate(std::map<std::string, Pointer>& seen, const std::string& name,
-                   const Pointer& at, const char* kind) const {
+  void noDuplicate(std::map<std::string, Pointer>& seen, const std::string& name, const Pointer& at,
+                   const char* kind) const {
     const auto inserted = seen.emplace(name, at);
     if (!inserted.second) {
       fail(at / "name", std::string(kind) + " " + quote(name) + " is given twice (also at " +
@@ -148,8 +154,8 @@ class Reader {
     rule.sequencedActions = number(value, at, "sequencedActions", 0);
     rule.executionStrategy = number(value, at, "executionStrategy", 0);
     rule.decisionStrategy = number(value, at, "decisionStrategy", 0);
-    rule.conditions = readMembers<ConditionEntry>(value, at, "conditions", "condition",
-                                                  &Reader::readCondition);
+    rule.conditions =
+        readMembers<ConditionEntry>(value, at, "conditions", "condition", &Reader::readCondition);
     rule.actions = readMembers<ActionEntry>(value, at, "actions", "action", &Reader::readAction);
     return rule;
   }
@@ -157,10 +163,10 @@ class Reader {
   // The members under `key` of a rule, each read by `read`, their names
   // unique.
   template <class Entry>
-  std::vector<Entry> readMembers(const OrderedJson& rule, const Pointer& at,
-                                 const std::string& key, const char* kind,
-                                 Entry (Reader::*read)(const OrderedJson&, const Pointer&) const)
-      const {
+  std::vector<Entry> readMembers(const OrderedJson& rule, const Pointer& at, const std::string& key,
+                                 const char* kind,
+                                 Entry (Reader::*read)(const OrderedJson&, const Pointer&)
+                                     const) const {
     std::vector<Entry> entries;
     if (!rule.contains(key)) return entries;
     if (!rule[key].is_array()) fail(at / key, "expected an array");
@@ -264,7 +270,8 @@ class DuplicateFieldCheck {
         Frame& object = m_frames.back();
         object.key = parsed.get<std::string>();
         if (!object.keys.insert(object.key).second) {
-          throw Failure(ExitStatus::kUsage, m_source + ": " + (objectPointer() / object.key).to_string() +
+          throw Failure(ExitStatus::kUsage, m_source + ": " +
+                                                (objectPointer() / object.key).to_string() +
                                                 ": field " + quote(object.key) + " is given twice");
         }
         break;
@@ -373,14 +380,13 @@ RuleEntry entryOf(const PolicyRule& rule, const std::string& group) {
     const char* op = operatorText(c.m_conditionType, bool(c.m_negated));
     if (!op) {
       throw Failure(ExitStatus::kInternal,
-                    "condition " + quote(c.m_name.toStdString()) + " of rule " +
-                        quote(entry.name) + " has the stored condition type " +
-                        std::to_string(c.m_conditionType) +
+                    "condition " + quote(c.m_name.toStdString()) + " of rule " + quote(entry.name) +
+                        " has the stored condition type " + std::to_string(c.m_conditionType) +
                         ", which a rule-set file cannot express");
     }
-    entry.conditions.push_back(ConditionEntry{c.m_name.toStdString(), c.m_targetInstance.toStdString(),
-                                              c.m_targetVariable.toStdString(), op,
-                                              c.m_targetValue.toStdString(), c.m_groupNumber});
+    entry.conditions.push_back(ConditionEntry{
+        c.m_name.toStdString(), c.m_targetInstance.toStdString(), c.m_targetVariable.toStdString(),
+        op, c.m_targetValue.toStdString(), c.m_groupNumber});
   }
   for (const auto& member : rule.m_actions) {
     const PolicyAction& a = *member.second;

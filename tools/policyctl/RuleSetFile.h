@@ -1,10 +1,10 @@
 #ifndef POLICYCTL_RULESETFILE_H
 #define POLICYCTL_RULESETFILE_H
 
+#include <vela/policy/PolicyRule.h>
+
 #include <string>
 #include <vector>
-
-#include <vela/policy/PolicyRule.h>
 
 #include "JsonText.h"
 

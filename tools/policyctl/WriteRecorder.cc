@@ -19,7 +19,8 @@ cim::CIMPropertyArray written(const cim::CIMInstance& instance, const cim::CIMOb
     if (isKey(path, p.getName())) continue;
     if (propertyList) {
       bool listed = false;
-      for (const cim::String& name : *propertyList) listed = listed || cim::CIMName(name) == p.getName();
+      for (const cim::String& name : *propertyList)
+        listed = listed || cim::CIMName(name) == p.getName();
       if (!listed) continue;
     }
     properties.push_back(p);

@@ -1,11 +1,11 @@
 #ifndef POLICYCTL_WRITERECORDER_H
 #define POLICYCTL_WRITERECORDER_H
 
+#include <vela/cim/CIMClientHandle.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <vela/cim/CIMClientHandle.h>
 
 namespace policyctl {
 
@@ -28,7 +28,8 @@ class WriteRecorder : public cim::CIMClientHandle {
 
   const std::vector<RecordedWrite>& writes() const { return m_writes; }
 
-  cim::CIMObjectPath createInstance(const cim::String& ns, const cim::CIMInstance& instance) override;
+  cim::CIMObjectPath createInstance(const cim::String& ns,
+                                    const cim::CIMInstance& instance) override;
   cim::CIMInstance getInstance(const cim::String& ns, const cim::CIMObjectPath& path,
                                cim::ELocalOnlyFlag localOnly,
                                cim::EIncludeQualifiersFlag includeQualifiers,
