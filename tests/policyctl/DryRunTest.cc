@@ -41,9 +41,11 @@ const EditCase kEdits[] = {
     {"delete-action", {"delete-action", "webload", "page"}},
     {"apply", {"apply", "FILE"}},
     {"apply --prune", {"apply", "FILE", "--prune"}},
+    {"apply renaming rules", {"apply", "RENAMES"}},
 };
 
-// The file the apply rows use: a rule changed, one added, one left out.
+// The file the first apply rows use: a rule changed, one added, one left
+// out.
 std::string editedFile() {
   return editedRuleSet([](Json& d) {
     d["rules"][1]["description"] = "changed";
@@ -87,6 +89,14 @@ class DryRunTest : public RuleSetTest, public ::testing::WithParamInterface<Back
 
 TEST_P(DryRunTest, PrintsExactlyTheWritesTheRealRunSends) {
   const std::string edited = file("edited.json", editedFile());
+  const std::string renames = file("renames.json", editedRuleSet([](Json& d) {
+    d["rules"][1]["name"] = "webnew";
+    d["rules"][1]["renamedFrom"] = "webload";
+    d["rules"][1]["actions"][0]["order"] = 7;
+    d["rules"][2]["name"] = "dbpeak";
+    d["rules"][2]["group"] = "db";
+    d["rules"][2]["renamedFrom"] = "webpeak";
+  }));
   int row = 0;
   for (const EditCase& c : kEdits) {
     SCOPED_TRACE(c.what);
@@ -95,6 +105,7 @@ TEST_P(DryRunTest, PrintsExactlyTheWritesTheRealRunSends) {
     std::vector<std::string> args = c.args;
     for (std::string& a : args) {
       if (a == "FILE") a = edited;
+      if (a == "RENAMES") a = renames;
     }
     const Snapshot before = stored();
     const std::size_t writesBefore = m_server ? m_server->writes().size() : 0;

@@ -140,6 +140,32 @@ const DiffCase kDiffCases[] = {
        d["rules"].erase(1);
      },
      true, "No changes.\n", 0},
+    {"a rule renamed by the file",
+     [](Json& d) {
+       d["rules"][2]["name"] = "webquiet";
+       d["rules"][2]["renamedFrom"] = "webpeak";
+       d["rules"][2]["enabled"] = 5;
+     },
+     true,
+     "~ rule \"webquiet\" (renamed from \"webpeak\")\n"
+     "    enabled: 0 -> 5\n",
+     1},
+    {"a rename whose source is gone is an add",
+     [](Json& d) {
+       d["rules"][2]["name"] = "webquiet";
+       d["rules"][2]["renamedFrom"] = "webgone";
+       d["rules"][2]["conditionListType"] = 2;
+     },
+     false,
+     "+ rule \"webquiet\"\n"
+     "    group: \"web\"\n"
+     "    description: \"\"\n"
+     "    enabled: 0\n"
+     "    conditionListType: 2\n"
+     "    sequencedActions: 0\n"
+     "    executionStrategy: 0\n"
+     "    decisionStrategy: 0\n",
+     1},
     {"a rule moved to another group", [](Json& d) { d["rules"][2]["group"] = "db"; }, false,
      "~ rule \"webpeak\"\n"
      "    group: \"web\" -> \"db\"\n",
@@ -263,7 +289,7 @@ const BadFile kBadFiles[] = {
     {"an unknown rule field", withRule(", \"colour\": \"red\""),
      ": /rules/0/colour: unknown field \"colour\" (a rule has name, group, description, "
      "enabled, conditionListType, sequencedActions, executionStrategy, decisionStrategy, "
-     "conditions, actions)"},
+     "conditions, actions, renamedFrom)"},
     {"a rule without group", "{\"formatVersion\": 1, \"rules\": [{\"name\": \"r\"}]}",
      ": /rules/0: missing field \"group\""},
     {"an empty rule name", "{\"formatVersion\": 1, \"rules\": [{\"name\": \"\", \"group\": \"\"}]}",
@@ -312,6 +338,15 @@ const BadFile kBadFiles[] = {
      withRule(
          ", \"actions\": [{\"name\": \"a\"}, {\"name\": \"b\", \"log\": true, \"log\": false}]"),
      ": /rules/0/actions/1/log: field \"log\" is given twice"},
+    {"a rule renamed from one the file keeps",
+     "{\"formatVersion\": 1, \"rules\": [{\"name\": \"r\", \"group\": \"g\"}, "
+     "{\"name\": \"s\", \"group\": \"g\", \"renamedFrom\": \"r\"}]}",
+     ": /rules/1/renamedFrom: rule \"r\" is also in the file (at /rules/0): a rule renamed from it "
+     "cannot keep it"},
+    {"a rule renamed twice",
+     "{\"formatVersion\": 1, \"rules\": [{\"name\": \"s\", \"group\": \"g\", \"renamedFrom\": "
+     "\"r\"}, {\"name\": \"t\", \"group\": \"g\", \"renamedFrom\": \"r\"}]}",
+     ": /rules/1/renamedFrom: rule \"r\" is renamed twice (also at /rules/0/renamedFrom)"},
     {"an action given twice", withRule(", \"actions\": [{\"name\": \"a\"}, {\"name\": \"a\"}]"),
      ": /rules/0/actions/1/name: action \"a\" is given twice (also at /rules/0/actions/0)"},
 };

@@ -76,6 +76,7 @@ StoredRules loadStored(cim::CIMClient& client, const std::vector<RuleEntry>& wan
   std::set<std::string> groups;
   for (const RuleEntry& rule : wanted) {
     names.insert(rule.name);
+    if (!rule.renamedFrom.empty()) names.insert(rule.renamedFrom);
     groups.insert(rule.group);
   }
   StoredRules stored;
@@ -170,21 +171,31 @@ void deleteRule(cim::CIMClient& client, LoadedRule& loaded, const std::string& n
 }
 
 // Carries out one change: each rule is committed once, except a rule whose
-// group changes, which the library can only delete and create again.
+// group changes, which the library can only create anew: a rename to
+// another group creates the new rule and then deletes the old one, a rule
+// that keeps its name is deleted and then created.
 void applyChange(cim::CIMClient& client, StoredRules& stored, const RuleEntry* entry,
                  const RuleChange& change) {
   if (change.change == Change::kAdded) {
     createRule(client, *entry);
     return;
   }
-  LoadedRule& loaded = stored.loaded.at(change.name);
+  const bool renamed = !change.renamedFrom.empty();
+  const std::string& source = renamed ? change.renamedFrom : change.name;
+  LoadedRule& loaded = stored.loaded.at(source);
   if (change.change == Change::kRemoved) {
     deleteRule(client, loaded, change.name);
+  } else if (groupChanges(change) && renamed) {
+    createRule(client, *entry);
+    deleteRule(client, loaded, source);
   } else if (groupChanges(change)) {
     deleteRule(client, loaded, change.name);
     createRule(client, *entry);
   } else {
     stageChange(*loaded.rule, *entry, change);
+    // With the mark the stored rule is replaced under the new name, its
+    // members created again under the new instance.
+    if (renamed) loaded.rule->SetRealName(cim::String(change.name), true);
     commitRule(*loaded.rule, client, change.name);
   }
 }

@@ -81,6 +81,7 @@ RuleChange diffRule(const RuleEntry* stored, const RuleEntry& wanted) {
   const OrderedJson before = stored ? ruleToJson(*stored) : OrderedJson();
   RuleChange change{stored ? Change::kChanged : Change::kAdded,
                     wanted.name,
+                    std::string(),
                     fieldChanges(before, after, {"name", "conditions", "actions"}),
                     {}};
   const OrderedJson empty = {{"conditions", OrderedJson::array()},
@@ -141,15 +142,28 @@ std::vector<RuleChange> diffRuleSets(const std::vector<RuleEntry>& stored,
     groups.insert(rule.group);
     wantedNames.insert(rule.name);
     const auto it = storedByName.find(rule.name);
-    RuleChange change = diffRule(it == storedByName.end() ? nullptr : it->second, rule);
-    if (change.change == Change::kAdded || !change.fields.empty() || !change.members.empty()) {
+    const RuleEntry* source = it == storedByName.end() ? nullptr : it->second;
+    std::string renamedFrom;
+    if (!source && !rule.renamedFrom.empty()) {
+      const auto from = storedByName.find(rule.renamedFrom);
+      if (from != storedByName.end()) {
+        source = from->second;
+        renamedFrom = rule.renamedFrom;
+        // The rename removes it; a prune must not remove it again.
+        wantedNames.insert(renamedFrom);
+      }
+    }
+    RuleChange change = diffRule(source, rule);
+    change.renamedFrom = renamedFrom;
+    if (change.change == Change::kAdded || !renamedFrom.empty() || !change.fields.empty() ||
+        !change.members.empty()) {
       changes.emplace(rule.name, std::move(change));
     }
   }
   if (prune) {
     for (const RuleEntry& rule : stored) {
       if (groups.count(rule.group) && !wantedNames.count(rule.name)) {
-        changes.emplace(rule.name, RuleChange{Change::kRemoved, rule.name, {}, {}});
+        changes.emplace(rule.name, RuleChange{Change::kRemoved, rule.name, std::string(), {}, {}});
       }
     }
   }
@@ -167,7 +181,9 @@ void printChanges(std::ostream& out, const std::vector<RuleChange>& changes, boo
   }
   for (const RuleChange& rule : changes) {
     out << palette.of(rule.change) << kMarks[static_cast<int>(rule.change)] << " rule "
-        << shown(textToJson(rule.name)) << palette.reset << '\n';
+        << shown(textToJson(rule.name));
+    if (!rule.renamedFrom.empty()) out << " (renamed from " << shown(textToJson(rule.renamedFrom)) << ")";
+    out << palette.reset << '\n';
     printFields(out, rule.fields, "    ");
     for (const MemberChange& member : rule.members) {
       out << "  " << palette.of(member.change) << kMarks[static_cast<int>(member.change)] << ' '
@@ -183,6 +199,7 @@ OrderedJson changesToJson(const std::vector<RuleChange>& changes) {
     OrderedJson entry = OrderedJson::object();
     entry["name"] = textToJson(rule.name);
     entry["change"] = changeName(rule.change);
+    if (!rule.renamedFrom.empty()) entry["renamedFrom"] = textToJson(rule.renamedFrom);
     entry["fields"] = fieldsToJson(rule.fields);
     for (const char* kind : kMemberKinds) entry[kind] = OrderedJson::array();
     for (const MemberChange& member : rule.members) {

@@ -31,6 +31,9 @@ struct MemberChange {
 struct RuleChange {
   Change change;
   std::string name;
+  // A changed rule made by renaming this stored rule (its fields compared
+  // with those of this one); empty: none.
+  std::string renamedFrom;
   std::vector<FieldChange> fields;    // as MemberChange::fields
   std::vector<MemberChange> members;  // conditions, then actions, each in name order
 };
@@ -38,18 +41,20 @@ struct RuleChange {
 // What turns `stored` into `wanted`: every rule of `wanted` that is absent
 // from `stored` (added) or differs from it (changed), and, with `prune`,
 // every rule of `stored` in a group that some rule of `wanted` has and that
-// `wanted` lacks (removed). Rules of `stored` outside these are never
-// touched. In byte order of rule names.
+// `wanted` lacks (removed). A rule of `wanted` with renamedFrom that is not
+// stored while that one is, is that one renamed (changed, compared with it;
+// it is not removed). Rules of `stored` outside these are never touched. In
+// byte order of rule names.
 std::vector<RuleChange> diffRuleSets(const std::vector<RuleEntry>& stored,
                                      const std::vector<RuleEntry>& wanted, bool prune);
 
 // The changes for people: one line per rule and member ("+" added, "-"
-// removed, "~" changed) and one per field ("field: old -> new"), or
+// removed, "~" changed, with "(renamed from ...)") and one per field ("field: old -> new"), or
 // "No changes." when there are none. `colour` adds ANSI colours.
 void printChanges(std::ostream& out, const std::vector<RuleChange>& changes, bool colour);
 
 // The changes as the JSON object {"changed": bool, "rules": [{"name",
-// "change": "added"|"removed"|"changed", "fields": [{"field", "old", "new"}],
+// "change": "added"|"removed"|"changed", "renamedFrom" (for a rename), "fields": [{"field", "old", "new"}],
 // "conditions": [{"name", "change", "fields"}], "actions": [...]}]}.
 OrderedJson changesToJson(const std::vector<RuleChange>& changes);
 

@@ -24,7 +24,8 @@ const std::vector<std::string> kRuleFields = {"name",
                                               "executionStrategy",
                                               "decisionStrategy",
                                               "conditions",
-                                              "actions"};
+                                              "actions",
+                                              "renamedFrom"};
 const std::vector<std::string> kConditionFields = {"name",     "instance", "variable",
                                                    "operator", "value",    "group"};
 const std::vector<std::string> kActionFields = {"name", "log", "order"};
@@ -65,6 +66,7 @@ class Reader {
       entries.push_back(readRule(rules[i], at));
       noDuplicate(seen, entries.back().name, at, "rule");
     }
+    checkRenames(entries, rulesAt);
     return entries;
   }
 
@@ -143,6 +145,28 @@ class Reader {
     }
   }
 
+  // A rename takes one stored rule that the file no longer names.
+  void checkRenames(const std::vector<RuleEntry>& entries, const Pointer& rulesAt) const {
+    std::map<std::string, Pointer> names;
+    for (std::size_t i = 0; i < entries.size(); ++i) names.emplace(entries[i].name, rulesAt / i);
+    std::map<std::string, Pointer> sources;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const std::string& from = entries[i].renamedFrom;
+      if (from.empty()) continue;
+      const Pointer at = rulesAt / i / "renamedFrom";
+      const auto named = names.find(from);
+      if (named != names.end()) {
+        fail(at, "rule " + quote(from) + " is also in the file (at " + named->second.to_string() +
+                     "): a rule renamed from it cannot keep it");
+      }
+      const auto other = sources.emplace(from, at);
+      if (!other.second) {
+        fail(at, "rule " + quote(from) + " is renamed twice (also at " +
+                     other.first->second.to_string() + ")");
+      }
+    }
+  }
+
   RuleEntry readRule(const OrderedJson& value, const Pointer& at) const {
     requireObject(value, at, "a rule", kRuleFields);
     RuleEntry rule;
@@ -154,6 +178,10 @@ class Reader {
     rule.sequencedActions = number(value, at, "sequencedActions", 0);
     rule.executionStrategy = number(value, at, "executionStrategy", 0);
     rule.decisionStrategy = number(value, at, "decisionStrategy", 0);
+    if (value.contains("renamedFrom")) {
+      rule.renamedFrom = text(value, at, "renamedFrom", true);
+      if (rule.renamedFrom.empty()) fail(at / "renamedFrom", "a name must not be empty");
+    }
     rule.conditions =
         readMembers<ConditionEntry>(value, at, "conditions", "condition", &Reader::readCondition);
     rule.actions = readMembers<ActionEntry>(value, at, "actions", "action", &Reader::readAction);

@@ -40,6 +40,9 @@ struct RuleEntry {
   unsigned short decisionStrategy = 0;
   std::vector<ConditionEntry> conditions;
   std::vector<ActionEntry> actions;
+  // Read from a file only, never written: the stored rule this one is to be
+  // made from by a rename, when no rule of this name is stored. Empty: none.
+  std::string renamedFrom;
 };
 
 // The version of the file format that writeRuleSet writes and readRuleSet
@@ -51,7 +54,8 @@ constexpr int kRuleSetFormatVersion = 1;
 // per line, ending in a newline. Equal rule sets give equal bytes.
 std::string writeRuleSet(std::vector<RuleEntry> rules);
 
-// One rule as the file writes it (members in the order given).
+// One rule as the file writes it (members in the order given; renamedFrom
+// is not written).
 OrderedJson ruleToJson(const RuleEntry& rule);
 
 // The rules of the document `text`, read from `source` (a file name, for
@@ -60,7 +64,8 @@ OrderedJson ruleToJson(const RuleEntry& rule);
 // ..." for text that is not JSON, "SOURCE: POINTER: ..." (a JSON pointer)
 // for an unknown or missing field, a value of the wrong type or out of
 // range, an unknown operator, an empty name, a rule or member name given
-// twice, or a format version other than kRuleSetFormatVersion.
+// twice, a renamedFrom that names a rule of the file or is given twice, or a
+// format version other than kRuleSetFormatVersion.
 std::vector<RuleEntry> readRuleSet(const std::string& text, const std::string& source);
 
 // The entry of `rule`, stored under `group`, read from its fields (not from
