@@ -39,6 +39,15 @@ TEST_F(RuleSetTest, ExportApplyExportKeepsEveryByte) {
   EXPECT_EQ(exported.find('\xff'), std::string::npos);
   EXPECT_NO_THROW(Json::parse(exported));
 
+  // What diff and a dry run print of such bytes is valid JSON too.
+  const std::string changed = file("changed.json", std::string(R"({"formatVersion": 1, "rules": [
+      {"name": "oddone", "group": "odd", "description": {"base64": "/w=="}}]})"));
+  const RunResult diff = run({"diff", changed, "--output", "json"});
+  EXPECT_EQ(diff.status, 1) << diff.err;
+  EXPECT_EQ(Json::parse(diff.out)["rules"][0]["fields"][0]["new"], Json({{"base64", "/w=="}}));
+  const Json dry = Json::parse(ok({"apply", changed, "--dry-run", "--output", "json"}));
+  EXPECT_EQ(dry["writes"][0]["properties"]["Description"], Json({{"base64", "/w=="}}));
+
   useFreshStore("target.db");
   ok({"apply", file("odd.json", exported)});
   EXPECT_EQ(ok({"export"}), exported);
