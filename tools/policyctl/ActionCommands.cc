@@ -67,21 +67,19 @@ void modifyAction(Context& context, const ActionArguments& a) {
 void addActionCommands(CommandRegistry& registry) {
   ActionArguments& add = registry.hold<ActionArguments>();
   CLI::App* addCommand =
-      registry.add("add-action", "Add an action to a rule.", CommandRegistry::Access::kEdits,
+      registry.addEditing("add-action", "Add an action to a rule.",
                    [&add](Context& context) { addAction(context, add); });
   addActionOptions(*addCommand, add, "Log when the action is carried out (the default)");
 
   ActionArguments& modify = registry.hold<ActionArguments>();
-  CLI::App* modifyCommand =
-      registry.add("modify-action", "Change an action; only the options given change.",
-                   CommandRegistry::Access::kEdits,
-                   [&modify](Context& context) { modifyAction(context, modify); });
+  CLI::App* modifyCommand = registry.addEditing(
+      "modify-action", "Change an action; only the options given change.",
+      [&modify](Context& context) { modifyAction(context, modify); });
   addActionOptions(*modifyCommand, modify, "Turn logging on (--log) or off (--no-log)");
 
   ActionArguments& remove = registry.hold<ActionArguments>();
-  CLI::App* deleteCommand = registry.add(
-      "delete-action", "Delete an action from a rule.", CommandRegistry::Access::kEdits,
-      [&remove](Context& context) {
+  CLI::App* deleteCommand = registry.addEditing(
+      "delete-action", "Delete an action from a rule.", [&remove](Context& context) {
         MemberEdit edit{MemberEdit::kDelete, "action", remove.rule, remove.name,
                         [&remove](PolicyRule& rule) {
                           return rule.DeleteAction(cim::String(remove.name));

@@ -57,7 +57,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
       "Exit status: 0 done, 1 other failure, 2 usage, 3 not found, 4 already exists, "
       "5 server (CIM) error, 6 connection, 7 authentication, 8 TLS, 9 repository, "
       "10 commit incomplete, 11 check found problems, 130/143 interrupted (SIGINT/SIGTERM) during a commit to a "
-      "CIMOM.");
+      "CIMOM; diff: 1 when something would change.");
   app.set_version_flag("--version", std::string("policyctl ") + POLICYCTL_VERSION +
                                        "\nlibvela-policy " + getPolicyLibraryVersion() +
                                        ", libvela-cim " + cim::libraryVersion() + "\n" +
@@ -71,6 +71,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   addActionCommands(registry);
   addDemoCommand(registry);
   addCheckCommand(registry);
+  addRuleSetCommands(registry);
 
   try {
     app.parse(argc, argv);

@@ -39,6 +39,10 @@ class CommandRegistry {
   CLI::App* add(const std::string& name, const std::string& description, Access access,
                 Action action);
 
+  // As add(), for a command that writes: it also takes --dry-run, which
+  // runs `action` through runDryRun (DryRun.h) instead.
+  CLI::App* addEditing(const std::string& name, const std::string& description, Action action);
+
   // A value that lives as long as the registry, to bind options to.
   template <class T>
   T& hold() {
@@ -72,6 +76,7 @@ void addConditionCommands(CommandRegistry& registry);
 void addActionCommands(CommandRegistry& registry);
 void addDemoCommand(CommandRegistry& registry);
 void addCheckCommand(CommandRegistry& registry);
+void addRuleSetCommands(CommandRegistry& registry);
 
 }  // namespace policyctl
 

@@ -91,24 +91,22 @@ void modifyCondition(Context& context, const ConditionArguments& a) {
 
 void addConditionCommands(CommandRegistry& registry) {
   ConditionArguments& add = registry.hold<ConditionArguments>();
-  CLI::App* addCommand = registry.add(
+  CLI::App* addCommand = registry.addEditing(
       "add-condition",
       "Add a condition: the rule applies when VARIABLE of INSTANCE compares with VALUE "
       "by OP.",
-      CommandRegistry::Access::kEdits, [&add](Context& context) { addCondition(context, add); });
+      [&add](Context& context) { addCondition(context, add); });
   addConditionOptions(*addCommand, add, true);
 
   ConditionArguments& modify = registry.hold<ConditionArguments>();
-  CLI::App* modifyCommand =
-      registry.add("modify-condition", "Change a condition; only the options given change.",
-                   CommandRegistry::Access::kEdits,
-                   [&modify](Context& context) { modifyCondition(context, modify); });
+  CLI::App* modifyCommand = registry.addEditing(
+      "modify-condition", "Change a condition; only the options given change.",
+      [&modify](Context& context) { modifyCondition(context, modify); });
   addConditionOptions(*modifyCommand, modify, false);
 
   ConditionArguments& remove = registry.hold<ConditionArguments>();
-  CLI::App* deleteCommand = registry.add(
-      "delete-condition", "Delete a condition from a rule.", CommandRegistry::Access::kEdits,
-      [&remove](Context& context) {
+  CLI::App* deleteCommand = registry.addEditing(
+      "delete-condition", "Delete a condition from a rule.", [&remove](Context& context) {
         MemberEdit edit{MemberEdit::kDelete, "condition", remove.rule, remove.name,
                         [&remove](PolicyRule& rule) {
                           return rule.DeleteCondition(cim::String(remove.name));

@@ -45,4 +45,9 @@ void Context::useEndpoint(const Endpoint& endpoint) {
   m_hasEndpoint = true;
 }
 
+void Context::useClient(std::unique_ptr<cim::CIMClient> client, const std::string& where) {
+  m_connection.client = std::move(client);
+  m_connection.where = where;
+}
+
 }  // namespace policyctl

@@ -55,6 +55,9 @@ class Context {
   cim::CIMClient& client();
   // Makes client() open `endpoint` instead. Requires: client() not called yet.
   void useEndpoint(const Endpoint& endpoint);
+  // Makes client() return `client`, shown in messages as `where` (a dry
+  // run's copy of the server). Requires: client() not called yet.
+  void useClient(std::unique_ptr<cim::CIMClient> client, const std::string& where);
   // Closes the client, if open; client() would open it again.
   // Requires: no transaction open (finishEditing first).
   void close() { m_connection.client.reset(); }
@@ -63,7 +66,7 @@ class Context {
   // The password in use, empty when none: failures are scrubbed of it.
   const std::string& password() const { return m_connection.password; }
   // The exit status of a command that completed: kOk unless the command
-  // reports an outcome by it (check: problems found).
+  // reports an outcome by it (diff: kDifferent; check: kProblemsFound).
   ExitStatus status() const { return m_status; }
   void setStatus(ExitStatus status) { m_status = status; }
 

@@ -17,6 +17,10 @@ enum class ExitStatus {
   kTls = 8,               // TLS handshake or certificate verification failed
   kRepository = 9,        // the local repository or the schema file is unusable
   kCommitIncomplete = 10,  // the library reported a commit it could not complete
+  // Not a failure: diff found something apply would change (as git diff
+  // --exit-code). Shares its number with kInternal, which always prints a
+  // line on standard error; kDifferent prints none.
+  kDifferent = 1,
   kProblemsFound = 11,     // check found problems in the store (repaired or not)
   // Signalled during a commit over HTTP (InterruptDeferral): the shell's
   // numbers for a process ended by SIGINT and SIGTERM, 128 + the signal.

@@ -16,6 +16,10 @@ struct Comparison {
 // Throws: Failure kUsage naming `op` and the six operators otherwise.
 Comparison parseOperator(const std::string& op);
 
+// The text of a comparison, as parseOperator reads it; null for a condition
+// type other than the three.
+const char* operatorText(unsigned short conditionType, bool negated);
+
 }  // namespace policyctl
 
 #endif

@@ -106,12 +106,11 @@ void deleteRule(Context& context, const std::string& name) {
 
 void addRuleEditCommands(CommandRegistry& registry) {
   CreateArguments& create = registry.hold<CreateArguments>();
-  CLI::App* createCommand =
-      registry.add("create",
-                   "Create a rule named GROUP followed by NAME (or NAME alone with --real-name) in "
-                   "group GROUP. Settings not given are 0.",
-                   CommandRegistry::Access::kEdits,
-                   [&create](Context& context) { createRule(context, create); });
+  CLI::App* createCommand = registry.addEditing(
+      "create",
+      "Create a rule named GROUP followed by NAME (or NAME alone with --real-name) in "
+      "group GROUP. Settings not given are 0.",
+      [&create](Context& context) { createRule(context, create); });
   createCommand->add_option("GROUP", create.group, "The rule's group")->required();
   createCommand->add_option("NAME", create.name, "The rule's name within its group")
       ->required();
@@ -120,26 +119,24 @@ void addRuleEditCommands(CommandRegistry& registry) {
   create.settings.addOptions(*createCommand);
 
   SetArguments& set = registry.hold<SetArguments>();
-  CLI::App* setCommand = registry.add(
-      "set", "Change a rule's description and settings; others stay.",
-      CommandRegistry::Access::kEdits, [&set](Context& context) { setRule(context, set); });
+  CLI::App* setCommand =
+      registry.addEditing("set", "Change a rule's description and settings; others stay.",
+                   [&set](Context& context) { setRule(context, set); });
   setCommand->add_option("RULE", set.rule, "The rule's name")->required();
   set.settings.addOptions(*setCommand);
 
   RenameArguments& rename = registry.hold<RenameArguments>();
-  CLI::App* renameCommand = registry.add(
+  CLI::App* renameCommand = registry.addEditing(
       "rename",
       "Give a rule a new name (taken as it is, without a group prefix); its conditions "
       "and actions move with it.",
-      CommandRegistry::Access::kEdits,
       [&rename](Context& context) { renameRule(context, rename); });
   renameCommand->add_option("RULE", rename.rule, "The rule's current name")->required();
   renameCommand->add_option("NEWNAME", rename.newName, "The rule's new name")->required();
 
   std::string& doomed = registry.hold<std::string>();
   CLI::App* deleteCommand =
-      registry.add("delete", "Delete a rule with all its conditions and actions.",
-                   CommandRegistry::Access::kEdits,
+      registry.addEditing("delete", "Delete a rule with all its conditions and actions.",
                    [&doomed](Context& context) { deleteRule(context, doomed); });
   deleteCommand->add_option("RULE", doomed, "The rule's name")->required();
 }
