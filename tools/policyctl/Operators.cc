@@ -26,4 +26,14 @@ Comparison parseOperator(const std::string& op) {
                 "bad operator " + quote(op) + ": use one of < == > >= != <=");
 }
 
+std::string operatorText(const Comparison& comparison) {
+  for (const OperatorText& o : kOperators) {
+    if (o.comparison.conditionType == comparison.conditionType &&
+        o.comparison.negated == comparison.negated) {
+      return o.text;
+    }
+  }
+  return std::string();
+}
+
 }  // namespace policyctl

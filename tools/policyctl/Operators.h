@@ -16,6 +16,10 @@ struct Comparison {
 // Throws: Failure kUsage naming `op` and the six operators otherwise.
 Comparison parseOperator(const std::string& op);
 
+// The text of `comparison`, as parseOperator reads it; empty for a
+// condition type that is none of the three comparisons.
+std::string operatorText(const Comparison& comparison);
+
 }  // namespace policyctl
 
 #endif

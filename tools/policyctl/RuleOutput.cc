@@ -1,17 +1,12 @@
 #include "RuleOutput.h"
 
-#include <cstdlib>
-
 #include "Json.h"
 #include "Table.h"
 
 namespace policyctl {
 namespace {
 
-// The listings write numbers in decimal; JSON carries them as numbers.
-unsigned long number(const std::string& decimal) {
-  return std::strtoul(decimal.c_str(), nullptr, 10);
-}
+unsigned long number(unsigned short value) { return value; }
 
 void writeRuleJson(JsonWriter& json, const RuleView& rule) {
   json.beginObject();
@@ -57,7 +52,7 @@ void writeRuleJson(JsonWriter& json, const RuleView& rule) {
     json.key("name");
     json.value(a.name);
     json.key("log");
-    json.value(a.log == "DoLog");
+    json.value(a.log);
     json.key("order");
     json.value(number(a.order));
     json.endObject();
@@ -84,7 +79,8 @@ void printRuleTables(std::ostream& out, const RuleView& rule) {
     out << "Conditions:\n";
     Table conditions({"NAME", "INSTANCE", "VARIABLE", "OP", "VALUE", "GROUP"});
     for (const ConditionView& c : rule.conditions) {
-      conditions.addRow({c.name, c.instance, c.variable, c.op, c.value, c.group});
+      conditions.addRow(
+          {c.name, c.instance, c.variable, c.op, c.value, std::to_string(c.group)});
     }
     conditions.print(out);
   }
@@ -95,7 +91,9 @@ void printRuleTables(std::ostream& out, const RuleView& rule) {
   } else {
     out << "Actions:\n";
     Table actions({"NAME", "LOG", "ORDER"});
-    for (const ActionView& a : rule.actions) actions.addRow({a.name, a.log, a.order});
+    for (const ActionView& a : rule.actions) {
+      actions.addRow({a.name, a.log ? "DoLog" : "NoLog", std::to_string(a.order)});
+    }
     actions.print(out);
   }
 }
