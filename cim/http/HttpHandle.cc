@@ -1,6 +1,7 @@
 #include "http/HttpHandle.h"
 
 #include "vela/cim/Exception.h"
+#include "vela/cim/NameSpace.h"
 
 namespace cim {
 namespace http {
@@ -27,7 +28,9 @@ xml::OperationRequest HttpHandle::newRequest(xml::Operation op, const String& ns
   xml::OperationRequest request;
   request.op = op;
   request.messageId = std::to_string(m_nextMessageId++);
-  request.nameSpace = ns;
+  // The CIMObject header and the body's LOCALNAMESPACEPATH must name the
+  // namespace alike; the body writes only its segments.
+  request.nameSpace = canonicalNameSpace(ns);
   return request;
 }
 

@@ -88,8 +88,10 @@ TEST_F(CimServerTest, RulesAreEditedThroughTheServer) {
             "\"conditions\":[{\"name\":\"cpu\",\"instance\":\"web01\",\"variable\":\"CpuLoad\","
             "\"operator\":\"<=\",\"value\":\"90\",\"group\":1}],"
             "\"actions\":[{\"name\":\"page\",\"log\":false,\"order\":2}]}\n");
-  ok({"rename", "webload", "webpeak"});
-  EXPECT_EQ(ok({"rules"}),
+  // The way object paths write it: the server refuses a request whose
+  // header and body disagree, so both must carry the one form.
+  ok({"--namespace", "/root/cimv2", "rename", "webload", "webpeak"});
+  EXPECT_EQ(ok({"--namespace", "root//cimv2/", "rules"}),
             "NAME     GROUP  ENABLED  CONDITIONS  ACTIONS\n"
             "webpeak  web    1        1           1\n");
   ok({"delete", "webpeak"});

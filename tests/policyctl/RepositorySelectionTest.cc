@@ -68,6 +68,47 @@ TEST_F(PolicyctlTest, EachNamespaceHoldsItsOwnRules) {
             "webload  web    1        1           1\n");
 }
 
+TEST_F(PolicyctlTest, EverySpellingOfTheNamespaceFindsTheRuleWithItsMembers) {
+  createWebRule();
+  const std::string shown = ok({"show", "webload", "--output", "json"});
+  const char kListed[] =
+      "NAME     GROUP  ENABLED  CONDITIONS  ACTIONS\n"
+      "webload  web    1        1           1\n";
+  for (const char* spelling : {"/root/cimv2", "root//cimv2", "root/cimv2/"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(ok({"--namespace", spelling, "show", "webload", "--output", "json"}), shown);
+    EXPECT_EQ(ok({"--namespace", spelling, "rules"}), kListed);
+  }
+  ok({"--namespace", "/root/cimv2", "rename", "webload", "webpeak"});
+  EXPECT_EQ(ok({"rules"}),
+            "NAME     GROUP  ENABLED  CONDITIONS  ACTIONS\n"
+            "webpeak  web    1        1           1\n");
+  const std::map<std::string, std::size_t> expected = {
+      {"Rule", 1}, {"Condition", 1}, {"Action", 1},
+      {"ConditionAssoc", 1}, {"ActionAssoc", 1}, {"System", 1}};
+  EXPECT_EQ(storedCounts(), expected);
+}
+
+TEST_F(PolicyctlTest, ANamespaceNameThatNamesNoneIsAUsageErrorBeforeAnythingIsOpened) {
+  struct Case { const char* given; const char* err; };
+  const Case kCases[] = {
+      {"", "policyctl: bad --namespace: the namespace name \"\" names no namespace: give one "
+           "such as root/cimv2\n"},
+      {"//", "policyctl: bad --namespace: the namespace name \"//\" names no namespace: give "
+             "one such as root/cimv2\n"},
+      {"root/ /x", "policyctl: bad --namespace: the namespace name \"root/ /x\" has a segment "
+                   "of white space only\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.given);
+    const RunResult r = run({"--namespace", c.given, "rules"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fileExists(defaultRepositoryFile()));
+}
+
 TEST_F(PolicyctlTest, MemoryUrlIsFreshForEveryRun) {
   useUrl("memory:");
   EXPECT_EQ(ok({"create", "web", "load"}), "Created rule \"webload\" in group \"web\".\n");

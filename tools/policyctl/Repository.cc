@@ -6,6 +6,7 @@
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/Exception.h>
 #include <vela/cim/MOFCompiler.h>
+#include <vela/cim/NameSpace.h>
 
 #include "Credentials.h"
 #include "DataDirectory.h"
@@ -105,6 +106,11 @@ Endpoint selectEndpoint(const GlobalOptions& options) {
 void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
                     Connection& connection) {
   connection.where = endpoint.displayUrl;
+  try {
+    cim::canonicalNameSpace(cim::String(options.nameSpace));
+  } catch (const cim::InvalidNameSpaceException& e) {
+    throw Failure(ExitStatus::kUsage, std::string("bad --namespace: ") + e.what());
+  }
   if (endpoint.kind != Endpoint::kHttp) {
     openEmbedded(options, endpoint, connection);
     return;

@@ -6,6 +6,7 @@
 
 #include "vela/cim/CIMClientHandle.h"
 #include "vela/cim/Enumeration.h"
+#include "vela/cim/NameSpace.h"
 
 namespace cim {
 
@@ -27,7 +28,8 @@ struct ClientOptions {
 };
 
 // The client of one CIMOM namespace. All operations go to the namespace given
-// at construction.
+// at construction, in its canonical form (canonicalNameSpace), which
+// getNameSpace returns.
 //
 // URLs:
 //   http://[user[:password]@]host[:port]    CIM-XML over HTTP (port 5988)
@@ -39,12 +41,13 @@ struct ClientOptions {
 // Not synchronised: a client is used from one thread at a time.
 class CIMClient {
  public:
-  // Throws: MalformedURLException for a URL of no form above; the
-  // repository's errors for memory: and sqlite: (a bad MOF, a file that is
-  // not a repository).
+  // Throws: InvalidNameSpaceException for a namespace name that names none
+  // (checked before the URL is opened); MalformedURLException for a URL of
+  // no form above; the repository's errors for memory: and sqlite: (a bad
+  // MOF, a file that is not a repository).
   CIMClient(const String& url, const String& nameSpace,
             const ClientOptions& options = ClientOptions());
-  // Uses `handle`, shared.
+  // Uses `handle`, shared. Both throw InvalidNameSpaceException as above.
   CIMClient(std::shared_ptr<CIMClientHandle> handle, const String& nameSpace);
   // Uses `handle`, which the caller keeps alive while the client is in use.
   CIMClient(CIMClientHandle& handle, const String& nameSpace);
