@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vela/cim/EmbeddedHandle.h>
+
 #include "PolicyctlFixture.h"
 
 namespace policyctl_test {
@@ -58,7 +60,8 @@ TEST_F(PolicyctlTest, RulesSurviveBetweenRunsAndTheUrlOfTheFileSeesThem) {
 
 TEST_F(PolicyctlTest, EachNamespaceHoldsItsOwnRules) {
   createWebRule();
-  EXPECT_EQ(ok({"--namespace", "root/other", "rules"}), "No rules in namespace root/other.\n");
+  EXPECT_EQ(ok({"--namespace", "root/other", "--create-namespace", "rules"}),
+            "No rules in namespace root/other.\n");
   ok({"--namespace", "root/other", "create", "db", "idle"});
   EXPECT_EQ(ok({"--namespace", "root/other", "rules"}),
             "NAME    GROUP  ENABLED  CONDITIONS  ACTIONS\n"
@@ -107,6 +110,36 @@ TEST_F(PolicyctlTest, ANamespaceNameThatNamesNoneIsAUsageErrorBeforeAnythingIsOp
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(fileExists(defaultRepositoryFile()));
+}
+
+// The classes declared in `nameSpace` of the repository at `url`.
+std::size_t declaredClasses(const std::string& url, const std::string& nameSpace) {
+  return cim::EmbeddedHandle::open(url.c_str(), nameSpace.c_str())
+      ->getClasses(nameSpace.c_str())
+      .size();
+}
+
+TEST_F(PolicyctlTest, ANamespaceTheRepositoryLacksIsNotFoundUnlessItsCreationIsAsked) {
+  createWebRule();
+  for (const char* command : {"rules", "create"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {"--namespace", "root/cimvv2", command};
+    if (std::string(command) == "create") args.insert(args.end(), {"web", "load"});
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "policyctl: no namespace \"root/cimvv2\" in sqlite:" +
+                         defaultRepositoryFile() +
+                         "; give --create-namespace to make it with the policy schema\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(declaredClasses(repositoryUrl(), "root/cimvv2"), 0u);
+  EXPECT_EQ(ok({"--namespace", "root/cimvv2", "--create-namespace", "rules"}),
+            "No rules in namespace root/cimvv2.\n");
+  EXPECT_GT(declaredClasses(repositoryUrl(), "root/cimvv2"), 0u);
+  EXPECT_EQ(ok({"--namespace", "root/cimvv2", "rules"}), "No rules in namespace root/cimvv2.\n");
+  // The default namespace, in any spelling, is made ready without asking.
+  useUrl("sqlite:" + scratch.path() + "/fresh.db");
+  EXPECT_EQ(ok({"--namespace", "/ROOT/cimv2", "rules"}), "No rules in namespace ROOT/cimv2.\n");
 }
 
 TEST_F(PolicyctlTest, MemoryUrlIsFreshForEveryRun) {

@@ -26,6 +26,9 @@ void addGlobalOptions(CLI::App& app, GlobalOptions& options, std::string& output
                  "http(s)://[user@]host[:port] (default: an SQLite file in "
                  "$XDG_DATA_HOME/vela-policy/)");
   app.add_option("--namespace", options.nameSpace, "The CIM namespace")->capture_default_str();
+  app.add_flag("--create-namespace", options.createNamespace,
+               "Embedded repository: make the namespace, with the policy schema, when it has "
+               "none (only the default namespace is made without asking)");
   app.add_option("--output", output, "table (for people) or json (for scripts)")
       ->check(CLI::IsMember({"table", "json"}))
       ->capture_default_str();

@@ -4,6 +4,7 @@
 
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMValue.h>
+#include <vela/cim/EmbeddedHandle.h>
 #include <vela/cim/Exception.h>
 #include <vela/cim/MOFCompiler.h>
 #include <vela/cim/NameSpace.h>
@@ -55,6 +56,25 @@ void createSystem(cim::CIMClient& client) {
   }
 }
 
+// An embedded repository has no namespace apart from the classes declared
+// in it: one without any does not exist.
+bool namespaceExists(cim::CIMClient& client) {
+  auto* embedded = dynamic_cast<cim::EmbeddedHandle*>(&client.getHandle());
+  return !embedded || !embedded->getClasses(client.getNameSpace()).empty();
+}
+
+// A misspelt --namespace must not quietly make a namespace of its own: only
+// the default one, or one asked for with --create-namespace, is made.
+void requireNamespaceOrCreation(cim::CIMClient& client, const GlobalOptions& options,
+                                const Endpoint& endpoint) {
+  if (options.createNamespace || namespaceExists(client)) return;
+  const cim::String ns = client.getNameSpace();
+  if (ns.equalsIgnoreCase(cim::String(kDefaultNameSpace))) return;
+  throw Failure(ExitStatus::kNotFound,
+                "no namespace " + quote(ns.toStdString()) + " in " + endpoint.displayUrl +
+                    "; give --create-namespace to make it with the policy schema");
+}
+
 std::string withSchema(const std::string& url, const GlobalOptions& options) {
   return url + "?mof=" + percentEncode(locateSchema(options.schemaFile));
 }
@@ -74,6 +94,7 @@ void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
   connection.client.reset(new cim::CIMClient(endpoint.url.c_str(), ns));
   Readiness ready = probe(*connection.client);
   if (!ready.hasSchema) {
+    requireNamespaceOrCreation(*connection.client, options, endpoint);
     connection.client.reset();
     connection.client.reset(new cim::CIMClient(withSchema(endpoint.url, options).c_str(), ns));
   }

@@ -33,9 +33,12 @@ Endpoint selectEndpoint(const GlobalOptions& options);
 // the computer-system class, the policy schema (locateSchema) is compiled
 // into it, and when it holds no computer system, one is created
 // (CreationClassName and Name "Vantrel_UnitaryComputerSystem" and this host's
-// name). A real CIMOM is never changed: it serves its own classes.
+// name). A namespace that declares no class at all is made so only when it
+// is kDefaultNameSpace or options.createNamespace is set. A real CIMOM is
+// never changed: it serves its own classes.
 //
-// Throws: Failure (usage, repository) and what CIMClient throws (bad URL,
+// Throws: Failure kNotFound for a namespace the repository lacks and may not
+// make; Failure (usage, repository) and what CIMClient throws (bad URL,
 // unusable repository file, CIM and transport errors); `connection.password`
 // is set before anything can throw, so the caller can scrub messages.
 void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
