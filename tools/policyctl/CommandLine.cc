@@ -81,7 +81,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   }
   options.output = output == "json" ? OutputFormat::kJson : OutputFormat::kTable;
 
-  Context context(options, out);
+  Context context(options, out, err);
   try {
     (*action)(context);
     out.flush();

@@ -18,4 +18,12 @@ void Context::useEndpoint(const Endpoint& endpoint) {
   m_hasEndpoint = true;
 }
 
+void Context::warn(const std::string& what) {
+  std::string line = what;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  m_err << "policyctl: warning: " << line << '\n';
+}
+
 }  // namespace policyctl

@@ -17,13 +17,17 @@ namespace policyctl {
 // repository or a server. Not copyable: it owns the connection.
 class Context {
  public:
-  Context(const GlobalOptions& options, std::ostream& out) : m_options(options), m_out(out) {}
+  Context(const GlobalOptions& options, std::ostream& out, std::ostream& err)
+      : m_options(options), m_out(out), m_err(err) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
   const GlobalOptions& options() const { return m_options; }
   OutputFormat format() const { return m_options.output; }
   std::ostream& out() { return m_out; }
+  // Writes "policyctl: warning: <what>" as one line on standard error: a
+  // command that goes on after a fault says so there, never in its output.
+  void warn(const std::string& what);
 
   // The client of the selected endpoint (selectEndpoint), or of the one
   // given to useEndpoint. Throws: what openConnection throws.
@@ -40,6 +44,7 @@ class Context {
  private:
   const GlobalOptions& m_options;
   std::ostream& m_out;
+  std::ostream& m_err;
   bool m_hasEndpoint = false;
   Endpoint m_endpoint;
   Connection m_connection;

@@ -13,12 +13,11 @@
 #include "DataDirectory.h"
 #include "Failure.h"
 #include "PercentEncoding.h"
+#include "PolicyClasses.h"
 #include "SchemaLocator.h"
 
 namespace policyctl {
 namespace {
-
-const char kSystemClass[] = "Vantrel_UnitaryComputerSystem";
 
 std::string hostName() {
   char buffer[256] = {};

@@ -3,10 +3,12 @@
 #include "Commit.h"
 #include "CommandRegistry.h"
 #include "Failure.h"
+#include "PolicyClasses.h"
 #include "RuleLookup.h"
 #include "RuleOutput.h"
 #include "RuleSettings.h"
 #include "RuleView.h"
+#include "UndeclaredIsEmptyHandle.h"
 
 namespace policyctl {
 namespace {
@@ -70,11 +72,20 @@ void renameRule(Context& context, const RenameArguments& a) {
               viewOf(*loaded.rule, loaded.group));
 }
 
+// In a namespace that lacks some of the policy classes a rule can still be
+// deleted, with the members that can be found: there is none of a kind
+// whose association class is absent.
 void deleteRule(Context& context, const std::string& name) {
   cim::CIMClient& client = context.client();
-  LoadedRule loaded = loadRule(client, name);
+  const std::vector<std::string> missing = missingPolicyClasses(client);
+  PartialSchemaView partial(client);
+  cim::CIMClient& through = missing.empty() ? client : partial.client();
+  LoadedRule loaded = loadRule(through, name);
   loaded.rule->DeleteRule();
-  commitRule(*loaded.rule, client, name);
+  commitRuleAsChecked(*loaded.rule, through, name);
+  if (!missing.empty()) {
+    context.warn(lacksClasses(client, missing) + "; deleted the rule and what could be found of it");
+  }
   printDeletion(context.out(), context.format(), "Deleted rule " + quote(name) + ".", name);
 }
 

@@ -7,11 +7,11 @@
 #include <vela/policy/PropertyReaders.h>
 
 #include "Failure.h"
+#include "PolicyClasses.h"
 
 namespace policyctl {
 namespace {
 
-const char kRuleClass[] = "Vantrel_PraxetPolicyRule";
 const char kNameKey[] = "PolicyRuleName";
 
 cim::String ruleName(const cim::CIMObjectPath& path) {
