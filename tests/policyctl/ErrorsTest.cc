@@ -117,6 +117,29 @@ TEST_F(PolicyctlTest, HelpOfEveryCommandTouchesNoRepository) {
   EXPECT_FALSE(fileExists(defaultRepositoryFile()));
 }
 
+// Output that cannot be written is a failure, whatever the command printed.
+TEST_F(PolicyctlTest, OutputThatCannotBeWrittenIsAFailure) {
+  createWebRule();
+  struct Case { const char* what; const char* redirect; const char* reason; };
+  const Case kCases[] = {
+      {"a full device", ">/dev/full", "No space left on device"},
+      {"standard output closed", ">&-", "Bad file descriptor"},
+  };
+  const std::vector<std::vector<std::string>> kCommands = {
+      {"rules"}, {"show", "webload", "--output", "json"}, {"set", "webload", "--enabled", "2"}};
+  for (const Case& c : kCases) {
+    for (const std::vector<std::string>& command : kCommands) {
+      SCOPED_TRACE(std::string(c.what) + ": " + command[0]);
+      std::vector<std::string> args = {"-c", std::string("exec \"$0\" \"$@\" ") + c.redirect,
+                                       POLICYCTL_PATH};
+      args.insert(args.end(), command.begin(), command.end());
+      const RunResult r = runProgram("/bin/sh", args, env);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, std::string("policyctl: cannot write the output: ") + c.reason + "\n");
+    }
+  }
+}
+
 TEST_F(PolicyctlTest, ServerErrorNamesItsStatusCode) {
   // A repository of the user's own making, without the policy classes.
   const std::string mof = scratch.path() + "/other.mof";

@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -84,7 +86,16 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   Context context(options, out, err);
   try {
     (*action)(context);
+    // Output that did not reach its file (a full disk, a closed standard
+    // output) is a failure: a script must not take a cut listing for all.
+    errno = 0;
     out.flush();
+    if (!out) {
+      const int error = errno;
+      err << "policyctl: cannot write the output"
+          << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+      return toInt(ExitStatus::kInternal);
+    }
     return toInt(ExitStatus::kOk);
   } catch (...) {
     out.flush();
