@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "PolicyctlFixture.h"
+#include "RefusedInput.h"
 
 namespace policyctl_test {
 namespace {
@@ -96,6 +97,15 @@ TEST_F(CimServerTest, RulesAreEditedThroughTheServer) {
             "webpeak  web    1        1           1\n");
   ok({"delete", "webpeak"});
   EXPECT_EQ(ok({"rules"}), "No rules in namespace root/cimv2.\n");
+}
+
+TEST_F(CimServerTest, InputTheServerWouldRefuseIsRefusedAsInTheEmbeddedRepository) {
+  useUrl(url("admin"));
+  env["VELA_PASSWORD"] = kRightPassword;
+  createWebRule();
+  const std::string before = ok({"show", "webload", "--output", "json"});
+  expectEachInputRefused([this](const std::vector<std::string>& args) { return run(args); });
+  EXPECT_EQ(ok({"show", "webload", "--output", "json"}), before);
 }
 
 TEST_F(CimServerTest, RefusedCredentialsAreAnAuthenticationError) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PolicyctlFixture.h"
+#include "RefusedInput.h"
 
 namespace policyctl_test {
 namespace {
@@ -100,6 +101,16 @@ TEST_F(PolicyctlTest, EachErrorHasItsLineAndStatusAndChangesNothing) {
     }
   }
   EXPECT_EQ(ok({"show", "webload", "--output", "json"}), before);
+}
+
+TEST_F(PolicyctlTest, InputACimomWouldRefuseIsRefusedBeforeItIsStored) {
+  createWebRule();
+  const std::string before = ok({"show", "webload", "--output", "json"});
+  expectEachInputRefused([this](const std::vector<std::string>& args) { return run(args); });
+  EXPECT_EQ(ok({"show", "webload", "--output", "json"}), before);
+  EXPECT_EQ(ok({"rules"}),
+            "NAME     GROUP  ENABLED  CONDITIONS  ACTIONS\n"
+            "webload  web    1        1           1\n");
 }
 
 TEST_F(PolicyctlTest, HelpOfEveryCommandTouchesNoRepository) {

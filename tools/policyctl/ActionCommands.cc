@@ -3,6 +3,7 @@
 
 #include "CommandRegistry.h"
 #include "Failure.h"
+#include "InputCheck.h"
 #include "MemberEdit.h"
 
 namespace policyctl {
@@ -28,6 +29,7 @@ void addActionOptions(CLI::App& command, ActionArguments& a, const char* logHelp
 }
 
 void addAction(Context& context, const ActionArguments& a) {
+  checkName("action name", a.name);
   MemberEdit edit{MemberEdit::kAdd, "action", a.rule, a.name,
                   [&a](PolicyRule& rule) {
                     const cim::String name(a.name);

@@ -3,6 +3,7 @@
 
 #include "CommandRegistry.h"
 #include "Failure.h"
+#include "InputCheck.h"
 #include "MemberEdit.h"
 #include "Operators.h"
 
@@ -43,7 +44,16 @@ void addConditionOptions(CLI::App& command, ConditionArguments& a, bool required
                       ->check(CLI::Range(0, 65535));
 }
 
+// The fields given, checked before anything is opened.
+void checkFields(const ConditionArguments& a) {
+  if (given(a.instanceOption)) checkText("instance", a.instance);
+  if (given(a.variableOption)) checkText("variable", a.variable);
+  if (given(a.valueOption)) checkText("value", a.value);
+}
+
 void addCondition(Context& context, const ConditionArguments& a) {
+  checkName("condition name", a.name);
+  checkFields(a);
   const Comparison comparison = parseOperator(a.op);
   MemberEdit edit{MemberEdit::kAdd, "condition", a.rule, a.name,
                   [&a, comparison](PolicyRule& rule) {
@@ -63,6 +73,7 @@ void modifyCondition(Context& context, const ConditionArguments& a) {
                   "modify-condition: nothing to change; give --instance, --variable, --op, "
                   "--value or --group");
   }
+  checkFields(a);
   Comparison comparison{0, false};
   if (given(a.opOption)) comparison = parseOperator(a.op);
   MemberEdit edit{

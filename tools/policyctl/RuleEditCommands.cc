@@ -3,6 +3,7 @@
 #include "Commit.h"
 #include "CommandRegistry.h"
 #include "Failure.h"
+#include "InputCheck.h"
 #include "PolicyClasses.h"
 #include "RuleLookup.h"
 #include "RuleOutput.h"
@@ -21,6 +22,9 @@ struct CreateArguments {
 };
 
 void createRule(Context& context, const CreateArguments& a) {
+  checkName("group", a.group, true);
+  checkName("rule name", a.name);
+  a.settings.check();
   const std::string fullName = a.realName ? a.name : a.group + a.name;
   cim::CIMClient& client = context.client();
   requireNoRule(client, fullName);
@@ -46,6 +50,7 @@ void setRule(Context& context, const SetArguments& a) {
   if (!a.settings.anyGiven()) {
     throw Failure(ExitStatus::kUsage, "set: nothing to change; give at least one setting");
   }
+  a.settings.check();
   cim::CIMClient& client = context.client();
   LoadedRule loaded = loadRule(client, a.rule);
   a.settings.applyTo(*loaded.rule);
@@ -60,6 +65,7 @@ struct RenameArguments {
 };
 
 void renameRule(Context& context, const RenameArguments& a) {
+  checkName("rule name", a.newName);
   cim::CIMClient& client = context.client();
   LoadedRule loaded = loadRule(client, a.rule);
   requireNoRule(client, a.newName);

@@ -1,5 +1,7 @@
 #include "RuleSettings.h"
 
+#include "InputCheck.h"
+
 namespace policyctl {
 namespace {
 
@@ -24,6 +26,10 @@ void RuleSettings::addOptions(CLI::App& command) {
                                        "ExecutionStrategy, 0 to 65535");
   decisionStrategyOption = addSetting(command, "--decision-strategy", decisionStrategy,
                                       "PolicyDecisionStrategy, 0 to 65535");
+}
+
+void RuleSettings::check() const {
+  if (given(descriptionOption)) checkText("description", description);
 }
 
 bool RuleSettings::anyGiven() const {
