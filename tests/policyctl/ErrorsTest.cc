@@ -68,10 +68,31 @@ const ErrorCase kErrors[] = {
      "--value or --group\n"},
     {"modify an action without a field", {"modify-action", "webload", "alert"}, 2,
      "policyctl: modify-action: nothing to change; give --log, --no-log or --order\n"},
-    {"a setting above 65535", {"set", "webload", "--enabled", "65536"}, 2, ""},
-    {"a negative group", {"modify-condition", "webload", "cpu", "--group", "-1"}, 2, ""},
+    {"a setting above 65535", {"set", "webload", "--enabled", "65536"}, 2,
+     "policyctl: --enabled: 65536 is out of range: give a number from 0 to 65535 (see "
+     "policyctl --help)\n"},
+    {"a setting far above 65535", {"set", "webload", "--decision-strategy", "000099999999999999999999"},
+     2,
+     "policyctl: --decision-strategy: 99999999999999999999 is out of range: give a number from "
+     "0 to 65535 (see policyctl --help)\n"},
+    {"a negative group", {"modify-condition", "webload", "cpu", "--group", "-1"}, 2,
+     "policyctl: --group: \"-1\" is not a number: give a decimal number from 0 to 65535 (see "
+     "policyctl --help)\n"},
     {"an order that is not a number", {"modify-action", "webload", "alert", "--order", "x"}, 2,
-     ""},
+     "policyctl: --order: \"x\" is not a number: give a decimal number from 0 to 65535 (see "
+     "policyctl --help)\n"},
+    {"a hexadecimal setting", {"set", "webload", "--enabled", "0x10"}, 2,
+     "policyctl: --enabled: \"0x10\" is not a number: give a decimal number from 0 to 65535 "
+     "(see policyctl --help)\n"},
+    {"a fraction", {"set", "webload", "--sequenced-actions", "1.5"}, 2,
+     "policyctl: --sequenced-actions: \"1.5\" is not a number: give a decimal number from 0 to "
+     "65535 (see policyctl --help)\n"},
+    {"an empty number", {"set", "webload", "--execution-strategy", ""}, 2,
+     "policyctl: --execution-strategy: \"\" is not a number: give a decimal number from 0 to "
+     "65535 (see policyctl --help)\n"},
+    {"a number with a sign", {"create", "web", "peak", "--condition-list-type", "+1"}, 2,
+     "policyctl: --condition-list-type: \"+1\" is not a number: give a decimal number from 0 "
+     "to 65535 (see policyctl --help)\n"},
     {"an unknown command", {"frobnicate"}, 2,
      "policyctl: The following argument was not expected: frobnicate (see policyctl --help)\n"},
     {"no command", {}, 2, "policyctl: no command given (see policyctl --help)\n"},

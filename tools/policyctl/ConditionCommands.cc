@@ -2,6 +2,7 @@
 // modify-condition, delete-condition.
 
 #include "CommandRegistry.h"
+#include "DecimalOption.h"
 #include "Failure.h"
 #include "InputCheck.h"
 #include "MemberEdit.h"
@@ -41,7 +42,7 @@ void addConditionOptions(CLI::App& command, ConditionArguments& a, bool required
   a.valueOption =
       command.add_option("--value", a.value, "The value compared with")->required(required);
   a.groupOption = command.add_option("--group", a.group, "The condition group, 0 to 65535")
-                      ->check(CLI::Range(0, 65535));
+                      ->transform(decimalNumber(65535));
 }
 
 // The fields given, checked before anything is opened.
