@@ -63,6 +63,12 @@ class SqliteRepository : public Repository {
   // this layout version, or none.
   void checkLayout(const std::vector<std::string>& tables, const std::string& notRepository);
   void reloadCatalogIfChanged();
+  // The decoders of a stored row. Throw: DamagedInstanceException naming the
+  // file and the instance (by `path`, or by class, namespace and row id).
+  CIMInstance decodeStoredInstance(const std::string& bytes, const String& nsKey,
+                                   const CIMObjectPath& path) const;
+  CIMObjectPath decodeStoredPath(const std::string& bytes, const String& nsKey,
+                                 const String& classKey, std::int64_t row) const;
 
   SqliteDatabase m_db;
   std::unique_ptr<Statements> m_statements;

@@ -270,6 +270,44 @@ TEST_F(SqliteFileTest, DamagedStoredDataIsAnErrorNotACrash) {
   }
 }
 
+// The message must lead to the bytes: the file and the instance. Reads of
+// the other instances go on.
+TEST_F(SqliteFileTest, ADamagedInstanceIsNamedWithItsFileAndOnlyItsReadsFail) {
+  CIMClient client(openWithClasses(), kNameSpace);
+  const CIMObjectPath a = client.createInstance(element("a", 1));
+  const CIMObjectPath b = client.createInstance(element("b", 2));
+  makeDatabase(m_file, "UPDATE instances SET instance = x'01ff' WHERE id = 1");
+  const std::string where = "sqlite:" + m_file + ": the stored instance ";
+  for (const auto& read : std::vector<std::pair<const char*, std::function<void()>>>{
+           {"getInstance", [&] { client.getInstance(a); }},
+           {"enumInstances", [&] { client.enumInstancesE("Test_Element"); }}}) {
+    SCOPED_TRACE(read.first);
+    try {
+      read.second();
+      ADD_FAILURE() << "no exception";
+    } catch (const DamagedInstanceException& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind(where, 0), 0u) << message;
+      EXPECT_NE(message.find("Name=\"a\""), std::string::npos) << message;
+      EXPECT_NE(message.find("cannot be read (stored data is damaged"), std::string::npos)
+          << message;
+    }
+  }
+  EXPECT_EQ(client.getInstance(b).getPropertyValue("Count"), CIMValue(UInt16(2)));
+  EXPECT_EQ(client.enumInstanceNamesE("Test_Element").numberOfElements(), 2u);
+
+  makeDatabase(m_file, "UPDATE instances SET path = x'01ff' WHERE id = 2");
+  try {
+    client.enumInstanceNamesE("Test_Element");
+    ADD_FAILURE() << "no exception";
+  } catch (const DamagedInstanceException& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "sqlite:" + m_file + ": the stored path of an instance of test_element in namespace " +
+                  String(kNameSpace).toLowerCase().toStdString() +
+                  " (row 2) cannot be read (stored data is damaged: truncated)");
+  }
+}
+
 TEST_F(SqliteFileTest, RedeclaringTheSameClassesIsHarmless) {
   CIMClient client(openWithClasses(), kNameSpace);
   client.createInstance(element("a", 1));

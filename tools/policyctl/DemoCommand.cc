@@ -19,7 +19,9 @@ void step(Context& context, const std::string& what) { context.out() << "\n== " 
 void listAll(Context& context) {
   cim::CIMClient& client = context.client();
   printRuleList(context.out(), OutputFormat::kTable, client.getNameSpace().toStdString(),
-                summarizeRules(client));
+                summarizeRules(client, [&context](const std::string& what) {
+                  context.warn(what);
+                }));
 }
 
 void showRule(Context& context, const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include <vela/cim/EmbeddedHandle.h>
 #include <vela/cim/Exception.h>
 #include <vela/cim/MOFCompiler.h>
 
@@ -44,6 +45,9 @@ Failure classify(std::exception_ptr error) {
     return Failure(ExitStatus::kUsage, std::string("bad --url: ") + e.what());
   } catch (const cim::MOFException& e) {
     return Failure(ExitStatus::kRepository, std::string("schema: ") + e.what());
+  } catch (const cim::RepositoryException& e) {
+    // Its message names the file (and a damaged instance).
+    return Failure(ExitStatus::kRepository, e.what());
   } catch (const cim::Exception& e) {
     return Failure(ExitStatus::kInternal, e.what());
   } catch (const std::bad_alloc&) {

@@ -23,6 +23,15 @@ class RepositoryException : public Exception {
   using Exception::Exception;
 };
 
+// One stored instance whose bytes cannot be read (a damaged file): the
+// message names the file and the instance (its path, or, when the path
+// itself is damaged, its class, namespace and row). Only the operations that
+// read that instance fail; the others, and the other instances, are unharmed.
+class DamagedInstanceException : public RepositoryException {
+ public:
+  using RepositoryException::RepositoryException;
+};
+
 // An in-process CIMOM: the handle that CIMClient uses for memory: and sqlite:
 // URLs, and that a program may also build directly.
 //
