@@ -92,7 +92,8 @@ struct SqliteRepository::Statements {
   SqliteStatement classInstances, classPaths;
 };
 
-SqliteRepository::SqliteRepository(const std::string& path) : m_db(path) {
+SqliteRepository::SqliteRepository(const std::string& path, bool readOnly)
+    : m_db(path, readOnly) {
   initialise();
   m_statements.reset(new Statements(m_db));
 }
@@ -103,7 +104,13 @@ void SqliteRepository::initialise() {
   const std::string notRepository = "sqlite:" + m_db.path() + " is not a repository: ";
   // Checked before anything is written: a file that is not a repository is
   // left exactly as it was.
-  checkLayout(tableNames(m_db, notRepository), notRepository);
+  const std::vector<std::string> existing = tableNames(m_db, notRepository);
+  checkLayout(existing, notRepository);
+  if (m_db.readOnly()) {
+    if (existing.empty()) throw RepositoryException(notRepository + "it holds no repository yet");
+    m_db.exec("PRAGMA mmap_size=268435456", "cannot set the memory map size");
+    return;
+  }
 
   m_db.exec("PRAGMA journal_mode=WAL", "cannot set the journal mode");
   m_db.exec("PRAGMA synchronous=FULL", "cannot set synchronous mode");

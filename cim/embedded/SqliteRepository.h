@@ -26,11 +26,14 @@ namespace embedded {
 class SqliteRepository : public Repository {
  public:
   // Opens the repository in `path`, making a new one when the file is absent
-  // or empty.
+  // or empty. With `readOnly` nothing is ever written (SqliteDatabase's
+  // read-only open): the file must hold a repository already, and every
+  // operation that writes fails with a RepositoryException.
   // Throws: RepositoryException, naming the file, when it cannot be opened,
   //         is not an SQLite database, holds an SQLite database without the
-  //         repository's marker, or a layout version this build cannot read.
-  explicit SqliteRepository(const std::string& path);
+  //         repository's marker, or a layout version this build cannot read;
+  //         with `readOnly`, also when it holds no repository yet.
+  explicit SqliteRepository(const std::string& path, bool readOnly = false);
   ~SqliteRepository() override;
   SqliteRepository(const SqliteRepository&) = delete;
   SqliteRepository& operator=(const SqliteRepository&) = delete;

@@ -2,6 +2,9 @@
 // directory, made ready on first use, and the repositories --url and
 // --namespace name.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -140,6 +143,39 @@ TEST_F(PolicyctlTest, ANamespaceTheRepositoryLacksIsNotFoundUnlessItsCreationIsA
   // The default namespace, in any spelling, is made ready without asking.
   useUrl("sqlite:" + scratch.path() + "/fresh.db");
   EXPECT_EQ(ok({"--namespace", "/ROOT/cimv2", "rules"}), "No rules in namespace ROOT/cimv2.\n");
+}
+
+// A repository the user may read but not write (nor its directory): the
+// commands that only read work, and leave no file behind. Root may write any
+// file, so as root the commands run as the user nobody.
+TEST_F(PolicyctlTest, ARepositoryTheUserMayOnlyReadCanBeRead) {
+  const std::string dir = scratch.path() + "/shared";
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  useUrl("sqlite:" + dir + "/rules.db");
+  createWebRule();
+  ASSERT_EQ(chmod((dir + "/rules.db").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const auto asReader = [this](std::vector<std::string> args) {
+    args.insert(args.begin(), repositoryArgs.begin(), repositoryArgs.end());
+    if (geteuid() != 0) return runProgram(POLICYCTL_PATH, args, env);
+    args.insert(args.begin(),
+                {"--reuid=65534", "--regid=65534", "--clear-groups", POLICYCTL_PATH});
+    return runProgram("/usr/bin/setpriv", args, env);
+  };
+  const RunResult listed = asReader({"rules"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  const RunResult shown = asReader({"show", "webload"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  // The user may indeed not write it.
+  const RunResult set = asReader({"set", "webload", "--enabled", "2"});
+  EXPECT_EQ(set.status, 9) << set.err;
+  EXPECT_FALSE(fileExists(dir + "/rules.db-wal"));
+  EXPECT_FALSE(fileExists(dir + "/rules.db-shm"));
+  // What the owner sees.
+  EXPECT_EQ(listed.out, ok({"rules"}));
+  EXPECT_EQ(shown.out, ok({"show", "webload"}));
+  chmod(dir.c_str(), 0755);
 }
 
 TEST_F(PolicyctlTest, MemoryUrlIsFreshForEveryRun) {

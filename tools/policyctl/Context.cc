@@ -2,13 +2,17 @@
 
 namespace policyctl {
 
-cim::CIMClient& Context::client() {
+cim::CIMClient& Context::client() { return open(Access::kWrite); }
+
+cim::CIMClient& Context::readingClient() { return open(Access::kRead); }
+
+cim::CIMClient& Context::open(Access access) {
   if (!m_connection.client) {
     if (!m_hasEndpoint) {
       m_endpoint = selectEndpoint(m_options);
       m_hasEndpoint = true;
     }
-    openConnection(m_options, m_endpoint, m_connection);
+    openConnection(m_options, m_endpoint, m_connection, access);
   }
   return *m_connection.client;
 }

@@ -32,6 +32,10 @@ class Context {
   // The client of the selected endpoint (selectEndpoint), or of the one
   // given to useEndpoint. Throws: what openConnection throws.
   cim::CIMClient& client();
+  // As client(), for a command that only reads: an embedded repository is
+  // opened read-only when it can be (Access::kRead). Once a client is open,
+  // both return it.
+  cim::CIMClient& readingClient();
   // Makes client() open `endpoint` instead. Requires: client() not called yet.
   void useEndpoint(const Endpoint& endpoint);
   // Closes the client, if open; client() would open it again.
@@ -48,6 +52,8 @@ class Context {
   bool m_hasEndpoint = false;
   Endpoint m_endpoint;
   Connection m_connection;
+
+  cim::CIMClient& open(Access access);
 };
 
 }  // namespace policyctl

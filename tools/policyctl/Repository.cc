@@ -79,7 +79,7 @@ std::string withSchema(const std::string& url, const GlobalOptions& options) {
 }
 
 void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
-                     Connection& connection) {
+                     Connection& connection, Access access) {
   const cim::String ns(options.nameSpace);
   if (endpoint.hasQuery) {
     connection.client.reset(new cim::CIMClient(endpoint.url.c_str(), ns));
@@ -89,6 +89,12 @@ void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
     connection.client.reset(new cim::CIMClient(withSchema(endpoint.url, options).c_str(), ns));
     createSystem(*connection.client);
     return;
+  }
+  if (access == Access::kRead && ::access(endpoint.file.c_str(), F_OK) == 0) {
+    connection.client.reset(new cim::CIMClient((endpoint.url + "?mode=ro").c_str(), ns));
+    if (probe(*connection.client).hasSchema) return;
+    // The namespace must be made ready first, which writes.
+    connection.client.reset();
   }
   connection.client.reset(new cim::CIMClient(endpoint.url.c_str(), ns));
   Readiness ready = probe(*connection.client);
@@ -103,9 +109,9 @@ void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
 // As prepareEmbedded; a repository the CIM layer cannot open or compile into
 // (not a repository file, unreadable, a bad schema) is reported as such.
 void openEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
-                  Connection& connection) {
+                  Connection& connection, Access access) {
   try {
-    prepareEmbedded(options, endpoint, connection);
+    prepareEmbedded(options, endpoint, connection, access);
   } catch (const cim::CIMException&) {
     throw;
   } catch (const cim::MOFException&) {
@@ -124,7 +130,7 @@ Endpoint selectEndpoint(const GlobalOptions& options) {
 }
 
 void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
-                    Connection& connection) {
+                    Connection& connection, Access access) {
   connection.where = endpoint.displayUrl;
   try {
     cim::canonicalNameSpace(cim::String(options.nameSpace));
@@ -132,7 +138,7 @@ void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
     throw Failure(ExitStatus::kUsage, std::string("bad --namespace: ") + e.what());
   }
   if (endpoint.kind != Endpoint::kHttp) {
-    openEmbedded(options, endpoint, connection);
+    openEmbedded(options, endpoint, connection, access);
     return;
   }
   connection.password = obtainPassword(options, endpoint);

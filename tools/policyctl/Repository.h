@@ -20,6 +20,12 @@ struct Connection {
   std::string password;
 };
 
+// What a command does with the repository. A command that only reads opens
+// an embedded repository file that is ready for policies read-only
+// (sqlite:PATH?mode=ro), so a file the user may read but not write can be
+// read; one that must first be made ready is opened as for writing.
+enum class Access { kRead, kWrite };
+
 // Resolves --url (or the default repository file), the namespace and the
 // credentials.
 // Throws: Failure kUsage for a bad --url; Failure kRepository when the
@@ -42,7 +48,7 @@ Endpoint selectEndpoint(const GlobalOptions& options);
 // unusable repository file, CIM and transport errors); `connection.password`
 // is set before anything can throw, so the caller can scrub messages.
 void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
-                    Connection& connection);
+                    Connection& connection, Access access = Access::kWrite);
 
 }  // namespace policyctl
 

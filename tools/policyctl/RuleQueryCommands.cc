@@ -19,7 +19,7 @@ namespace {
 // policy schema at all: that failure stands.
 template <class Read>
 void readWhatCanBeRead(Context& context, Read read) {
-  cim::CIMClient& client = context.client();
+  cim::CIMClient& client = context.readingClient();
   try {
     read(client);
   } catch (const cim::CIMException& e) {

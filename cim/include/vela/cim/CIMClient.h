@@ -36,6 +36,7 @@ struct ClientOptions {
 //   https://[user[:password]@]host[:port]   CIM-XML over HTTPS (port 5989)
 //   memory:[?mof=FILE[&mof=FILE...]]        a fresh in-process repository
 //   sqlite:PATH[?mof=FILE[&mof=FILE...]]    a repository kept in one SQLite file
+//   sqlite:PATH?mode=ro                     that file, for reading only
 // The MOF files are compiled into the client's namespace.
 //
 // Not synchronised: a client is used from one thread at a time.

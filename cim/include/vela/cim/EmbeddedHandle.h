@@ -78,6 +78,12 @@ class EmbeddedHandle : public CIMClientHandle {
   //   sqlite:PATH[?mof=FILE[&mof=FILE...]]   the repository kept in the file
   //                                          PATH (created when absent or
   //                                          empty)
+  //   sqlite:PATH?mode=ro                    the same, for reading only: the
+  //                                          file must hold a repository, is
+  //                                          never written (no -wal or -shm
+  //                                          file either, when this process
+  //                                          may not write it), and every
+  //                                          operation that writes fails
   // PATH and FILE are percent-decoded. Each MOF file is loaded into
   // `nameSpace` with loadMOF, in the order given.
   // Throws: MalformedURLException for a URL of neither form or with another
