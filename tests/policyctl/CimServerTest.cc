@@ -133,10 +133,31 @@ TEST_F(CimServerTest, ServerErrorsCarryTheirCimStatus) {
   env["VELA_PASSWORD"] = kRightPassword;
   // The server's namespace holds no policy classes: a real CIMOM is never
   // given the schema by policyctl.
+  // A namespace the server does not serve is not found, as in an embedded
+  // repository.
   const RunResult r = run({"--namespace", "root/empty", "rules"});
-  EXPECT_EQ(r.status, 5);
-  EXPECT_EQ(r.err.rfind("policyctl: server error CIM_ERR_", 0), 0u) << r.err;
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err,
+            "policyctl: server error CIM_ERR_INVALID_NAMESPACE (3): namespace \"root/empty\" is "
+            "not served; the CIMOM has no such namespace\n");
   EXPECT_EQ(r.err.find(kRightPassword), std::string::npos) << r.err;
+}
+
+// A URL whose scheme is not the port's: the message says which to use.
+TEST_F(CimServerTest, HttpsToAPlainPortSaysToUseHttp) {
+  env["VELA_PASSWORD"] = kRightPassword;
+  const RunResult r = run({"--url", url("admin", "https"), "--insecure", "rules"});
+  EXPECT_EQ(r.status, 8);
+  EXPECT_NE(r.err.find("; the port does not seem to speak TLS: for plain HTTP use http://\n"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(TlsServerTest, HttpToATlsPortSaysToUseHttps) {
+  env["VELA_PASSWORD"] = kRightPassword;
+  const RunResult r = run({"--url", url("admin", "http"), "rules"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_NE(r.err.find("; if the port serves HTTPS, use https://\n"), std::string::npos) << r.err;
 }
 
 TEST_F(TlsServerTest, UntrustedCertificateIsATlsErrorUnlessTrustedOrUnchecked) {
