@@ -108,6 +108,75 @@ TEST_F(CimServerTest, InputTheServerWouldRefuseIsRefusedAsInTheEmbeddedRepositor
   EXPECT_EQ(ok({"show", "webload", "--output", "json"}), before);
 }
 
+// --debug: one line per request with operation, target, HTTP status and
+// time; never the password, nor the Authorization header that carries it.
+TEST_F(CimServerTest, DebugTracesEachRequestWithoutTheCredentials) {
+  useUrl(url("admin"));
+  env["VELA_PASSWORD"] = kRightPassword;
+  createWebRule();
+  RunResult r = run({"--debug", "show", "webload"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string head = "policyctl: debug: ";
+  const std::string target = " http://admin@127.0.0.1:" + std::to_string(m_port) + " root/cimv2 ";
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < r.err.size(); ++lines) {
+    const std::size_t end = r.err.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << r.err;
+    const std::string line = r.err.substr(at, end - at);
+    at = end + 1;
+    EXPECT_EQ(line.rfind(head, 0), 0u) << line;
+    EXPECT_NE(line.find(target), std::string::npos) << line;
+    EXPECT_NE(line.find(": HTTP 200, OK, "), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 3), " ms") << line;
+  }
+  EXPECT_GE(lines, 3u);  // the rule's names, the rule, its associations
+  EXPECT_NE(r.err.find(head + "EnumerateInstanceNames" + target + "Vantrel_PraxetPolicyRule: "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(head + "GetInstance" + target + "/root/cimv2:Vantrel_PraxetPolicyRule."),
+            std::string::npos)
+      << r.err;
+  // Base64 of "admin:Right-Pa55word", as a Basic Authorization header holds it.
+  for (const char* secret : {kRightPassword, "Authorization", "YWRtaW46UmlnaHQtUGE1NXdvcmQ="}) {
+    EXPECT_EQ(r.err.find(secret), std::string::npos) << secret;
+  }
+
+  env["VELA_PASSWORD"] = "Wrong-Pa55word";
+  r = run({"--debug", "rules"});
+  EXPECT_EQ(r.status, 7);
+  EXPECT_NE(r.err.find(": HTTP 401, authentication refused, "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Wrong-Pa55word"), std::string::npos) << r.err;
+}
+
+// --timeout bounds the wait for a reply: a server that accepts and never
+// answers is a time-out naming the limit.
+TEST_F(PolicyctlTest, TimeoutBoundsTheWaitForAReply) {
+  if (!fileExists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
+  BackgroundProcess silent(
+      "/usr/bin/python3",
+      {"-c",
+       "import socket\ns = socket.socket()\ns.bind(('127.0.0.1', 0))\ns.listen(8)\n"
+       "print(s.getsockname()[1], flush=True)\nkept = []\n"
+       "while True:\n    kept.append(s.accept())\n"},
+      {{"PATH", "/usr/bin:/bin"}});
+  const std::string port = silent.readLine();
+  ASSERT_FALSE(port.empty());
+  useUrl("http://127.0.0.1:" + port);
+  const RunResult r = run({"--timeout", "1", "rules"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.err.rfind("policyctl: timed out: EnumerateInstanceNames at http://127.0.0.1:" +
+                            port + ": no complete reply within 1000 ms",
+                        0),
+            0u)
+      << r.err;
+  for (const char* bad : {"0", "1.5", "-1"}) {
+    SCOPED_TRACE(bad);
+    const RunResult refused = run({"--timeout", bad, "rules"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.rfind("policyctl: --timeout: ", 0), 0u) << refused.err;
+  }
+}
+
 TEST_F(CimServerTest, RefusedCredentialsAreAnAuthenticationError) {
   struct Case { const char* what; std::string user; std::string password; };
   const Case kCases[] = {{"wrong password", "admin", "Wrong-Pa55word"},

@@ -9,18 +9,13 @@
 #include <CLI/CLI.hpp>
 
 #include "CommandRegistry.h"
+#include "DecimalOption.h"
 #include "Context.h"
 #include "ErrorMapping.h"
 #include "GlobalOptions.h"
 
 namespace policyctl {
 namespace {
-
-// Messages are one line, whatever a server put into its description.
-std::string oneLine(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  return text;
-}
 
 void addGlobalOptions(CLI::App& app, GlobalOptions& options, std::string& output) {
   app.add_option("--url", options.url,
@@ -40,6 +35,17 @@ void addGlobalOptions(CLI::App& app, GlobalOptions& options, std::string& output
                  "Read the CIMOM password from the first line of FILE");
   app.add_flag("--insecure", options.insecure, "HTTPS: do not verify the server's certificate");
   app.add_option("--ca-file", options.caFile, "HTTPS: trust the CA certificates in this PEM file");
+  app.add_option("--timeout", options.timeoutSeconds,
+                 "CIMOM: seconds to wait for the connection and for each reply (default 10 "
+                 "and 60)")
+      ->transform(decimalNumber(86400))
+      ->check([](const std::string& seconds) {
+        return seconds == "0" ? std::string("the timeout must be at least 1 second")
+                              : std::string();
+      });
+  app.add_flag("--debug", options.debug,
+               "CIMOM: trace each request (operation, target, HTTP status, time) on standard "
+               "error; never a password");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Context.h"
 
+#include "Failure.h"
+
 namespace policyctl {
 
 cim::CIMClient& Context::client() { return open(Access::kWrite); }
@@ -12,7 +14,7 @@ cim::CIMClient& Context::open(Access access) {
       m_endpoint = selectEndpoint(m_options);
       m_hasEndpoint = true;
     }
-    openConnection(m_options, m_endpoint, m_connection, access);
+    openConnection(m_options, m_endpoint, m_connection, access, &m_err);
   }
   return *m_connection.client;
 }
@@ -23,11 +25,7 @@ void Context::useEndpoint(const Endpoint& endpoint) {
 }
 
 void Context::warn(const std::string& what) {
-  std::string line = what;
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  m_err << "policyctl: warning: " << line << '\n';
+  m_err << "policyctl: warning: " << oneLine(what) << '\n';
 }
 
 }  // namespace policyctl

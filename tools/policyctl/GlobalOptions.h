@@ -24,6 +24,11 @@ struct GlobalOptions {
   std::string passwordFile;
   bool insecure = false;
   std::string caFile;
+  // --timeout: seconds for connecting and for each reply; 0 keeps the
+  // client's own limits.
+  unsigned long timeoutSeconds = 0;
+  // --debug: each CIM request of a CIMOM traced on standard error.
+  bool debug = false;
 };
 
 }  // namespace policyctl

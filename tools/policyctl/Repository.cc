@@ -130,7 +130,7 @@ Endpoint selectEndpoint(const GlobalOptions& options) {
 }
 
 void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
-                    Connection& connection, Access access) {
+                    Connection& connection, Access access, std::ostream* debugLog) {
   connection.where = endpoint.displayUrl;
   try {
     cim::canonicalNameSpace(cim::String(options.nameSpace));
@@ -149,6 +149,17 @@ void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
   }
   clientOptions.verifyPeer = !options.insecure;
   clientOptions.caFile = options.caFile;
+  if (options.timeoutSeconds != 0) {
+    clientOptions.connectTimeoutMs = static_cast<long>(options.timeoutSeconds) * 1000;
+    clientOptions.requestTimeoutMs = clientOptions.connectTimeoutMs;
+  }
+  if (options.debug && debugLog) {
+    clientOptions.trace = [debugLog](const cim::RequestTrace& t) {
+      *debugLog << "policyctl: debug: " << t.operation << ' ' << oneLine(t.target) << ": HTTP "
+                << (t.httpStatus != 0 ? std::to_string(t.httpStatus) : std::string("none"))
+                << ", " << t.outcome << ", " << t.elapsedMs << " ms\n";
+    };
+  }
   connection.client.reset(
       new cim::CIMClient(endpoint.url.c_str(), cim::String(options.nameSpace), clientOptions));
 }

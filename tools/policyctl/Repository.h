@@ -2,6 +2,7 @@
 #define POLICYCTL_REPOSITORY_H
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <vela/cim/CIMClient.h>
@@ -47,8 +48,13 @@ Endpoint selectEndpoint(const GlobalOptions& options);
 // make; Failure (usage, repository) and what CIMClient throws (bad URL,
 // unusable repository file, CIM and transport errors); `connection.password`
 // is set before anything can throw, so the caller can scrub messages.
+//
+// A CIMOM's requests wait options.timeoutSeconds (when not 0) to connect and
+// for each reply; with options.debug each one is traced as a line on
+// `debugLog`: "policyctl: debug: OPERATION TARGET: HTTP STATUS, OUTCOME, N ms".
 void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
-                    Connection& connection, Access access = Access::kWrite);
+                    Connection& connection, Access access = Access::kWrite,
+                    std::ostream* debugLog = nullptr);
 
 }  // namespace policyctl
 

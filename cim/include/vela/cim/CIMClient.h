@@ -1,6 +1,7 @@
 #ifndef VELA_CIM_CIMCLIENT_H
 #define VELA_CIM_CIMCLIENT_H
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,20 @@
 #include "vela/cim/NameSpace.h"
 
 namespace cim {
+
+// One CIM-XML request as it went, for a trace of a client's traffic. It never
+// holds a password or an Authorization header.
+struct RequestTrace {
+  std::string operation;  // "EnumerateInstanceNames"
+  // The CIMOM's URL without any password, the namespace, and the class or
+  // the instance path the request names.
+  std::string target;
+  int httpStatus = 0;  // 0 when no HTTP status came back
+  long elapsedMs = 0;
+  // "OK", the CIM status name of an ERROR reply ("CIM_ERR_NOT_FOUND"), or
+  // the failure ("timed out", "connection failed", "unusable reply").
+  std::string outcome;
+};
 
 // Settings of a connection. Credentials given here take precedence over those
 // in the URL; neither ever appears in a message.
@@ -25,6 +40,9 @@ struct ClientOptions {
   std::string caFile;
   // Replies larger than this are refused (TransportException TOO_LARGE).
   std::size_t maxResponseBytes = 256u * 1024u * 1024u;
+  // Called after each request over HTTP(S), a failed one too, on the
+  // client's thread; nothing is traced when empty.
+  std::function<void(const RequestTrace&)> trace;
 };
 
 // The client of one CIMOM namespace. All operations go to the namespace given
