@@ -94,7 +94,26 @@ const ErrorCase kErrors[] = {
      "policyctl: --condition-list-type: \"+1\" is not a number: give a decimal number from 0 "
      "to 65535 (see policyctl --help)\n"},
     {"an unknown command", {"frobnicate"}, 2,
-     "policyctl: The following argument was not expected: frobnicate (see policyctl --help)\n"},
+     "policyctl: unknown command \"frobnicate\" (see policyctl --help)\n"},
+    {"a command missing its last letter", {"rule"}, 2,
+     "policyctl: unknown command \"rule\"; did you mean \"rules\"? (see policyctl --help)\n"},
+    {"a command with two letters swapped", {"shwo", "webload"}, 2,
+     "policyctl: unknown command \"shwo\"; did you mean \"show\"? (see policyctl --help)\n"},
+    {"a command with a letter replaced", {"add-acton", "webload", "a"}, 2,
+     "policyctl: unknown command \"add-acton\"; did you mean \"add-action\"? (see policyctl "
+     "--help)\n"},
+    {"a misspelt global option after the command", {"rules", "--outptu", "json"}, 2,
+     "policyctl: unknown option --outptu; did you mean --output? (see policyctl --help)\n"},
+    {"a misspelt global option before the command", {"--outptu", "json", "rules"}, 2,
+     "policyctl: unknown option --outptu; did you mean --output? (see policyctl --help)\n"},
+    {"a misspelt option of the command", {"modify-action", "webload", "alert", "--nolog"}, 2,
+     "policyctl: unknown option --nolog; did you mean --no-log? (see policyctl --help)\n"},
+    {"an option of another command", {"show", "webload", "--order", "1"}, 2,
+     "policyctl: unknown option --order (see policyctl --help)\n"},
+    {"an unknown short option", {"-x", "rules"}, 2,
+     "policyctl: unknown option -x (see policyctl --help)\n"},
+    {"help on an unknown command", {"help", "rulez"}, 2,
+     "policyctl: unknown command \"rulez\"; did you mean \"rules\"? (see policyctl help)\n"},
     {"no command", {}, 2, "policyctl: no command given (see policyctl --help)\n"},
     {"a missing argument", {"show"}, 2, ""},
     {"a required option missing",
@@ -144,8 +163,14 @@ TEST_F(PolicyctlTest, HelpOfEveryCommandTouchesNoRepository) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(std::string("policyctl ") + command), std::string::npos) << r.out;
+    // The global options too, since they may follow the command's name.
+    for (const char* global : {"--url", "--namespace", "--output", "--timeout", "--debug"}) {
+      EXPECT_NE(r.out.find(std::string("\n  ") + global + " "), std::string::npos) << global;
+    }
+    EXPECT_EQ(ok({"help", command}), r.out);
   }
   EXPECT_EQ(run({"--help"}).status, 0);
+  EXPECT_EQ(ok({"help"}), run({"--help"}).out);
   EXPECT_FALSE(fileExists(defaultRepositoryFile()));
 }
 

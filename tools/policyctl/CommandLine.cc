@@ -13,6 +13,7 @@
 #include "Context.h"
 #include "ErrorMapping.h"
 #include "GlobalOptions.h"
+#include "Suggestions.h"
 
 namespace policyctl {
 namespace {
@@ -48,6 +49,42 @@ void addGlobalOptions(CLI::App& app, GlobalOptions& options, std::string& output
                "error; never a password");
 }
 
+// `policyctl help [COMMAND]`, and the global options at the foot of every
+// command's --help, since they may be given after the command's name too.
+CLI::App* addHelpCommand(CLI::App& app, std::string& topic) {
+  std::string globals = "Global options (before or after the command's name):\n";
+  for (const CLI::Option* option : app.get_options()) {
+    const std::vector<std::string>& names = option->get_lnames();
+    if (std::find(names.begin(), names.end(), "help") != names.end()) continue;
+    globals += CLI::Formatter().make_option(option, false);
+  }
+  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+    command->footer(globals);
+  }
+  CLI::App* help = app.add_subcommand("help", "Show the help of policyctl, or of COMMAND.");
+  help->add_option("COMMAND", topic, "A command's name");
+  return help;
+}
+
+int printHelp(CLI::App& app, const std::string& topic, std::ostream& out, std::ostream& err) {
+  if (topic.empty()) {
+    // App::help() would show the help of the command parsed: "help" itself.
+    out << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+    return toInt(ExitStatus::kOk);
+  }
+  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+    if (command->get_name() == topic && topic != "help") {
+      out << command->help(app.get_name());
+      return toInt(ExitStatus::kOk);
+    }
+  }
+  const std::string suggestion = nearest(topic, commandNames(app));
+  err << "policyctl: unknown command \"" << oneLine(topic) << "\""
+      << (suggestion.empty() ? "" : "; did you mean \"" + suggestion + "\"?")
+      << " (see policyctl help)\n";
+  return toInt(ExitStatus::kUsage);
+}
+
 }  // namespace
 
 int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -74,14 +111,22 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   addConditionCommands(registry);
   addActionCommands(registry);
   addDemoCommand(registry);
+  std::string helpTopic;
+  CLI::App* help = addHelpCommand(app, helpTopic);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e, out, err);
-    err << "policyctl: " << oneLine(e.what()) << " (see policyctl --help)\n";
+    std::string what = e.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+      const std::string typo = describeUnexpected(app, argc, argv);
+      if (!typo.empty()) what = typo;
+    }
+    err << "policyctl: " << oneLine(what) << " (see policyctl --help)\n";
     return toInt(ExitStatus::kUsage);
   }
+  if (help->parsed()) return printHelp(app, helpTopic, out, err);
   const CommandRegistry::Action* action = registry.chosen();
   if (!action) {
     err << "policyctl: no command given (see policyctl --help)\n";
