@@ -3,6 +3,7 @@
 #include "http/HttpHandle.h"
 #include "URLText.h"
 #include "vela/cim/EmbeddedHandle.h"
+#include "vela/cim/NameSpace.h"
 
 namespace cim {
 
@@ -24,14 +25,18 @@ std::shared_ptr<CIMClientHandle> handleFor(const String& url, const String& name
 
 }  // namespace
 
+// The namespace is made canonical first, so that a bad one is refused before
+// any repository is opened or created.
 CIMClient::CIMClient(const String& url, const String& nameSpace, const ClientOptions& options)
-    : m_handle(handleFor(url, nameSpace, options)), m_nameSpace(nameSpace) {}
+    : m_nameSpace(canonicalNameSpace(nameSpace)) {
+  m_handle = handleFor(url, m_nameSpace, options);
+}
 
 CIMClient::CIMClient(std::shared_ptr<CIMClientHandle> handle, const String& nameSpace)
-    : m_handle(std::move(handle)), m_nameSpace(nameSpace) {}
+    : m_handle(std::move(handle)), m_nameSpace(canonicalNameSpace(nameSpace)) {}
 
 CIMClient::CIMClient(CIMClientHandle& handle, const String& nameSpace)
-    : m_handle(&handle, [](CIMClientHandle*) {}), m_nameSpace(nameSpace) {}
+    : m_handle(&handle, [](CIMClientHandle*) {}), m_nameSpace(canonicalNameSpace(nameSpace)) {}
 
 CIMObjectPath CIMClient::createInstance(const CIMInstance& instance) {
   CIMObjectPath path = m_handle->createInstance(m_nameSpace, instance);

@@ -89,7 +89,7 @@ std::shared_ptr<EmbeddedHandle> EmbeddedHandle::open(const String& url, const St
   const embedded::RepositoryURL parsed = embedded::parseRepositoryURL(url);
   std::unique_ptr<embedded::Repository> repository;
   if (parsed.kind == embedded::RepositoryURL::SQLITE) {
-    repository.reset(new embedded::SqliteRepository(parsed.path));
+    repository.reset(new embedded::SqliteRepository(parsed.path, parsed.readOnly));
   } else {
     repository.reset(new embedded::MemoryRepository());
   }

@@ -86,10 +86,18 @@ void writeKeys(ByteWriter& w, const CIMObjectPath& path, const String& nsKey) {
 }  // namespace
 
 String namespaceKey(const String& ns) {
-  std::size_t begin = 0, end = ns.length();
-  while (begin < end && ns[begin] == '/') ++begin;
-  while (end > begin && ns[end - 1] == '/') --end;
-  return ns.substring(begin, end - begin).toLowerCase();
+  std::string key;
+  bool slash = false;
+  for (char c : ns.toStdString()) {
+    if (c == '/') {
+      slash = !key.empty();
+      continue;
+    }
+    if (slash) key += '/';
+    slash = false;
+    key += c;
+  }
+  return String(key).toLowerCase();
 }
 
 String classKey(const CIMName& name) { return name.toString().toLowerCase(); }

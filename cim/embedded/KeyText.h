@@ -14,8 +14,9 @@
 namespace cim {
 namespace embedded {
 
-// `ns` in lower case without leading or trailing '/': "/Root/CIMV2" and
-// "root/cimv2" name the same namespace.
+// `ns` in lower case with its segments joined by single '/', none at either
+// end: "/Root/CIMV2", "root//cimv2" and "root/cimv2" name the same
+// namespace (as canonicalNameSpace spells them, ignoring case).
 String namespaceKey(const String& ns);
 // `name` in lower case.
 String classKey(const CIMName& name);

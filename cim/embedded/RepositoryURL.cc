@@ -34,20 +34,28 @@ std::string percentDecoded(const std::string& text, const String& url) {
   return out;
 }
 
-std::vector<String> mofParameters(const std::string& query, const String& url) {
-  std::vector<String> files;
+// The mof= files into `result`, and mode=ro.
+void readParameters(const std::string& query, const String& url, RepositoryURL& result) {
   std::size_t begin = 0;
   while (begin <= query.size()) {
     std::size_t end = query.find('&', begin);
     if (end == std::string::npos) end = query.size();
     const std::string parameter = query.substr(begin, end - begin);
-    if (parameter.compare(0, 4, "mof=") != 0 || parameter.size() == 4) {
-      malformed(url, "expected mof=FILE, found \"" + parameter + "\"");
+    if (parameter == "mode=ro") {
+      result.readOnly = true;
+    } else if (parameter.compare(0, 4, "mof=") != 0 || parameter.size() == 4) {
+      malformed(url, "expected mof=FILE or mode=ro, found \"" + parameter + "\"");
+    } else {
+      result.mofFiles.push_back(String(percentDecoded(parameter.substr(4), url)));
     }
-    files.push_back(String(percentDecoded(parameter.substr(4), url)));
     begin = end + 1;
   }
-  return files;
+  if (result.readOnly && result.kind == RepositoryURL::MEMORY) {
+    malformed(url, "mode=ro is for a repository file");
+  }
+  if (result.readOnly && !result.mofFiles.empty()) {
+    malformed(url, "a repository opened with mode=ro takes no mof=");
+  }
 }
 
 }  // namespace
@@ -75,8 +83,7 @@ RepositoryURL parseRepositoryURL(const String& url) {
     if (location.empty()) malformed(url, "sqlite: needs the path of a file");
     result.path = percentDecoded(location, url);
   }
-  if (question != std::string::npos)
-    result.mofFiles = mofParameters(text.substr(question + 1), url);
+  if (question != std::string::npos) readParameters(text.substr(question + 1), url, result);
   return result;
 }
 

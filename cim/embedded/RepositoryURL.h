@@ -17,14 +17,18 @@ struct RepositoryURL {
   std::string path;
   // The mof= parameters, percent-decoded, in order.
   std::vector<String> mofFiles;
+  // SQLITE: mode=ro, the file opened for reading only.
+  bool readOnly = false;
 };
 
-// Parses "memory:[?mof=FILE[&mof=FILE...]]" and
-// "sqlite:PATH[?mof=FILE[&mof=FILE...]]". The scheme ignores case; PATH and
-// FILE are percent-decoded (%3F for a '?' in a name, %26 for '&').
+// Parses "memory:[?mof=FILE[&mof=FILE...]]",
+// "sqlite:PATH[?mof=FILE[&mof=FILE...]]" and "sqlite:PATH?mode=ro". The
+// scheme ignores case; PATH and FILE are percent-decoded (%3F for a '?' in a
+// name, %26 for '&').
 // Throws: MalformedURLException naming `url` for another scheme, an empty
 //         PATH, text after "memory:" other than the parameters, a parameter
-//         other than a non-empty mof=, or a broken %-escape.
+//         other than a non-empty mof= or mode=ro, mode=ro with mof= or on
+//         memory:, or a broken %-escape.
 RepositoryURL parseRepositoryURL(const String& url);
 
 }  // namespace embedded

@@ -1,6 +1,9 @@
 #include "SqliteDatabase.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cctype>
 
 #include "vela/cim/EmbeddedHandle.h"
 
@@ -17,11 +20,37 @@ namespace {
 // commands started together queue instead of failing, while a connection
 // that really hangs still fails in bounded time.
 constexpr int kBusyTimeoutMs = 120000;
+
+// The URI of `path` that opens it immutable: every byte other than
+// letters, digits, "-._~" and "/" percent-encoded.
+std::string immutableUri(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(const std::string& path) : m_path(path) {
-  int rc =
-      sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+SqliteDatabase::SqliteDatabase(const std::string& path, bool readOnly)
+    : m_path(path), m_readOnly(readOnly) {
+  int rc;
+  if (!readOnly) {
+    rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  } else if (access(path.c_str(), W_OK) == 0) {
+    rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+  } else {
+    rc = sqlite3_open_v2(immutableUri(path).c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                         nullptr);
+  }
   if (rc != SQLITE_OK) {
     std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
     sqlite3_close(m_db);

@@ -17,9 +17,14 @@ namespace embedded {
 class SqliteDatabase {
  public:
   // Opens (creating when absent) the file at `path`, with a busy timeout so
-  // that a second process waits for the first one's transaction.
+  // that a second process waits for the first one's transaction. With
+  // `readOnly` the file is opened with SQLITE_OPEN_READONLY and never
+  // created; when this process may not write the file, it is opened as
+  // immutable, so that no -wal or -shm file is made beside it (the directory
+  // may not be writable, and such files would belong to the reader): a
+  // reader then sees the file as its writers last checkpointed it.
   // Throws: RepositoryException when the file cannot be opened.
-  explicit SqliteDatabase(const std::string& path);
+  explicit SqliteDatabase(const std::string& path, bool readOnly = false);
   ~SqliteDatabase();
   SqliteDatabase(const SqliteDatabase&) = delete;
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -31,10 +36,12 @@ class SqliteDatabase {
   [[noreturn]] void fail(const std::string& what) const;
 
   sqlite3* handle() const { return m_db; }
+  bool readOnly() const { return m_readOnly; }
   const std::string& path() const { return m_path; }
 
  private:
   std::string m_path;
+  bool m_readOnly = false;
   sqlite3* m_db = nullptr;
 };
 

@@ -72,7 +72,7 @@ struct SqliteRepository::Statements {
                  " ON CONFLICT (namespace, name) DO UPDATE SET declaration = excluded.declaration"),
         anyInstance(db, "SELECT 1 FROM instances WHERE namespace = ?1 AND class = ?2 LIMIT 1"),
         findInstance(db,
-                     "SELECT path, instance FROM instances"
+                     "SELECT path, instance, id FROM instances"
                      " WHERE namespace = ?1 AND class = ?2 AND key = ?3"),
         insertInstance(db,
                        "INSERT INTO instances (namespace, class, key, path, instance)"
@@ -96,7 +96,8 @@ struct SqliteRepository::Statements {
   SqliteStatement classInstances, classPaths;
 };
 
-SqliteRepository::SqliteRepository(const std::string& path) : m_db(path) {
+SqliteRepository::SqliteRepository(const std::string& path, bool readOnly)
+    : m_db(path, readOnly) {
   initialise();
   m_statements.reset(new Statements(m_db));
 }
@@ -107,7 +108,13 @@ void SqliteRepository::initialise() {
   const std::string notRepository = "sqlite:" + m_db.path() + " is not a repository: ";
   // Checked before anything is written: a file that is not a repository is
   // left exactly as it was.
-  checkLayout(tableNames(m_db, notRepository), notRepository);
+  const std::vector<std::string> existing = tableNames(m_db, notRepository);
+  checkLayout(existing, notRepository);
+  if (m_db.readOnly()) {
+    if (existing.empty()) throw RepositoryException(notRepository + "it holds no repository yet");
+    m_db.exec("PRAGMA mmap_size=268435456", "cannot set the memory map size");
+    return;
+  }
 
   m_db.exec("PRAGMA journal_mode=WAL", "cannot set the journal mode");
   m_db.exec("PRAGMA synchronous=FULL", "cannot set synchronous mode");
@@ -292,13 +299,37 @@ bool SqliteRepository::hasInstances(const String& nsKey, const String& classKey)
       .step();
 }
 
+CIMInstance SqliteRepository::decodeStoredInstance(const std::string& bytes,
+                                                   const String& nsKey,
+                                                   const CIMObjectPath& path) const {
+  try {
+    return decodeInstance(bytes);
+  } catch (const RepositoryException& e) {
+    throw DamagedInstanceException("sqlite:" + m_db.path() + ": the stored instance " +
+                                   path.toString().toStdString() + " of namespace " +
+                                   nsKey.toStdString() + " cannot be read (" + e.what() + ")");
+  }
+}
+
+CIMObjectPath SqliteRepository::decodeStoredPath(const std::string& bytes, const String& nsKey,
+                                                 const String& classKey, std::int64_t row) const {
+  try {
+    return decodePath(bytes);
+  } catch (const RepositoryException& e) {
+    throw DamagedInstanceException("sqlite:" + m_db.path() + ": the stored path of an instance of " +
+                                   classKey.toStdString() + " in namespace " +
+                                   nsKey.toStdString() + " (row " + std::to_string(row) +
+                                   ") cannot be read (" + e.what() + ")");
+  }
+}
+
 bool SqliteRepository::find(const String& nsKey, const String& classKey, const std::string& key,
                             StoredInstance& found) {
   auto run = m_statements->findInstance.run();
   run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString()).bind(3, key);
   if (!run.step()) return false;
-  found.path = decodePath(run.bytes(0));
-  found.instance = decodeInstance(run.bytes(1));
+  found.path = decodeStoredPath(run.bytes(0), nsKey, classKey, run.integer(2));
+  found.instance = decodeStoredInstance(run.bytes(1), nsKey, found.path);
   return true;
 }
 
@@ -333,36 +364,40 @@ void SqliteRepository::erase(const String& nsKey, const String& classKey, const 
 
 std::vector<StoredInstance> SqliteRepository::list(const String& nsKey,
                                                    const std::vector<String>& classKeys) {
-  std::vector<std::tuple<std::int64_t, std::string, std::string>> rows;
+  std::vector<std::tuple<std::int64_t, std::string, std::string, String>> rows;
   for (const String& classKey : classKeys) {
     auto run = m_statements->classInstances.run();
     run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString());
-    while (run.step()) rows.emplace_back(run.integer(0), run.bytes(1), run.bytes(2));
+    while (run.step()) rows.emplace_back(run.integer(0), run.bytes(1), run.bytes(2), classKey);
   }
   std::sort(rows.begin(), rows.end(),
             [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
   std::vector<StoredInstance> result;
   result.reserve(rows.size());
   for (const auto& row : rows) {
-    result.push_back(
-        StoredInstance{decodePath(std::get<1>(row)), decodeInstance(std::get<2>(row))});
+    CIMObjectPath path = decodeStoredPath(std::get<1>(row), nsKey, std::get<3>(row),
+                                          std::get<0>(row));
+    CIMInstance instance = decodeStoredInstance(std::get<2>(row), nsKey, path);
+    result.push_back(StoredInstance{std::move(path), std::move(instance)});
   }
   return result;
 }
 
 std::vector<CIMObjectPath> SqliteRepository::listPaths(const String& nsKey,
                                                        const std::vector<String>& classKeys) {
-  std::vector<std::pair<std::int64_t, std::string>> rows;
+  std::vector<std::tuple<std::int64_t, std::string, String>> rows;
   for (const String& classKey : classKeys) {
     auto run = m_statements->classPaths.run();
     run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString());
-    while (run.step()) rows.emplace_back(run.integer(0), run.bytes(1));
+    while (run.step()) rows.emplace_back(run.integer(0), run.bytes(1), classKey);
   }
   std::sort(rows.begin(), rows.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+            [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
   std::vector<CIMObjectPath> result;
   result.reserve(rows.size());
-  for (const auto& row : rows) result.push_back(decodePath(row.second));
+  for (const auto& row : rows) {
+    result.push_back(decodeStoredPath(std::get<1>(row), nsKey, std::get<2>(row), std::get<0>(row)));
+  }
   return result;
 }
 

@@ -29,11 +29,14 @@ namespace embedded {
 class SqliteRepository : public Repository {
  public:
   // Opens the repository in `path`, making a new one when the file is absent
-  // or empty.
+  // or empty. With `readOnly` nothing is ever written (SqliteDatabase's
+  // read-only open): the file must hold a repository already, and every
+  // operation that writes fails with a RepositoryException.
   // Throws: RepositoryException, naming the file, when it cannot be opened,
   //         is not an SQLite database, holds an SQLite database without the
-  //         repository's marker, or a layout version this build cannot read.
-  explicit SqliteRepository(const std::string& path);
+  //         repository's marker, or a layout version this build cannot read;
+  //         with `readOnly`, also when it holds no repository yet.
+  explicit SqliteRepository(const std::string& path, bool readOnly = false);
   ~SqliteRepository() override;
   SqliteRepository(const SqliteRepository&) = delete;
   SqliteRepository& operator=(const SqliteRepository&) = delete;
@@ -72,6 +75,12 @@ class SqliteRepository : public Repository {
   // After a rollback of the whole transaction: m_catalog is read again at
   // the next begin if it held declarations that are not in the file.
   void forgetUncommittedCatalog();
+  // The decoders of a stored row. Throw: DamagedInstanceException naming the
+  // file and the instance (by `path`, or by class, namespace and row id).
+  CIMInstance decodeStoredInstance(const std::string& bytes, const String& nsKey,
+                                   const CIMObjectPath& path) const;
+  CIMObjectPath decodeStoredPath(const std::string& bytes, const String& nsKey,
+                                 const String& classKey, std::int64_t row) const;
 
   SqliteDatabase m_db;
   std::unique_ptr<Statements> m_statements;

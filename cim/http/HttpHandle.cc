@@ -1,6 +1,9 @@
 #include "http/HttpHandle.h"
 
+#include <chrono>
+
 #include "vela/cim/Exception.h"
+#include "vela/cim/NameSpace.h"
 
 namespace cim {
 namespace http {
@@ -12,6 +15,17 @@ void setPropertyList(xml::OperationRequest& request, const StringArray* property
   if (propertyList != nullptr) request.propertyList = *propertyList;
 }
 
+const char* transportOutcome(TransportException::Kind kind) {
+  switch (kind) {
+    case TransportException::TIMEOUT: return "timed out";
+    case TransportException::CONNECTION: return "connection failed";
+    case TransportException::TLS: return "TLS failed";
+    case TransportException::AUTHENTICATION: return "authentication refused";
+    case TransportException::FORBIDDEN: return "forbidden";
+    default: return "unusable reply";
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<CIMClientHandle> makeHttpHandle(const String& url, const ClientOptions& options) {
@@ -19,7 +33,7 @@ std::shared_ptr<CIMClientHandle> makeHttpHandle(const String& url, const ClientO
 }
 
 HttpHandle::HttpHandle(const Url& url, const ClientOptions& options)
-    : m_transport(url, options) {
+    : m_transport(url, options), m_trace(options.trace) {
   m_limits.maxBytes = options.maxResponseBytes;
 }
 
@@ -27,14 +41,57 @@ xml::OperationRequest HttpHandle::newRequest(xml::Operation op, const String& ns
   xml::OperationRequest request;
   request.op = op;
   request.messageId = std::to_string(m_nextMessageId++);
-  request.nameSpace = ns;
+  // The CIMObject header and the body's LOCALNAMESPACEPATH must name the
+  // namespace alike; the body writes only its segments.
+  request.nameSpace = canonicalNameSpace(ns);
   return request;
 }
 
 xml::OperationResponse HttpHandle::call(const xml::OperationRequest& request) {
+  if (!m_trace) {
+    int ignored = 0;
+    return exchange(request, ignored);
+  }
+  RequestTrace trace;
+  trace.operation = xml::operationName(request.op);
+  trace.target = m_transport.where() + " " + request.nameSpace.toStdString() + " " +
+                 (request.path ? request.path.toString().toStdString()
+                  : request.op == xml::Operation::CreateInstance ||
+                          request.op == xml::Operation::ModifyInstance
+                      ? request.instance.getClassName().toStdString()
+                      : request.className.toString().toStdString());
+  const auto start = std::chrono::steady_clock::now();
+  const auto finish = [&](const std::string& outcome) {
+    trace.elapsedMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count());
+    trace.outcome = outcome;
+    m_trace(trace);
+  };
+  try {
+    xml::OperationResponse response = exchange(request, trace.httpStatus);
+    finish("OK");
+    return response;
+  } catch (const CIMException& e) {
+    finish(CIMException::getCodeName(e.getErrNo()));
+    throw;
+  } catch (const TransportException& e) {
+    trace.httpStatus = e.getHttpStatus();
+    finish(transportOutcome(e.getKind()));
+    throw;
+  } catch (const CIMXMLParseException&) {
+    finish("unusable reply");
+    throw;
+  }
+}
+
+xml::OperationResponse HttpHandle::exchange(const xml::OperationRequest& request,
+                                            int& httpStatus) {
   const std::string method = xml::operationName(request.op);
   const std::string reply =
       m_transport.post(method, request.nameSpace.toStdString(), xml::encodeRequest(request));
+  // post() returns only the body of a 200 reply.
+  httpStatus = 200;
   xml::OperationResponse response;
   try {
     response = xml::decodeResponse(request.op, reply, request.nameSpace, m_limits);

@@ -59,7 +59,11 @@ class HttpHandle : public CIMClientHandle {
   // Throws: CIMException for an ERROR reply; as the class comment says.
   xml::OperationResponse call(const xml::OperationRequest& request);
 
+  // call() without its trace.
+  xml::OperationResponse exchange(const xml::OperationRequest& request, int& httpStatus);
+
   HttpTransport m_transport;
+  std::function<void(const RequestTrace&)> m_trace;
   xml::DecodeLimits m_limits;
   unsigned long m_nextMessageId = 1;
 };

@@ -98,6 +98,7 @@ HttpTransport::HttpTransport(const Url& url, const ClientOptions& options)
   initCurlOnce();
   m_curl.reset(curl_easy_init());
   if (!m_curl) throw Exception("HttpTransport: curl_easy_init failed");
+  m_https = url.https;
   m_user = options.user.empty() ? url.user : options.user.toStdString();
   m_password = options.password.empty() ? url.password : options.password.toStdString();
   Url shown = url;
@@ -216,14 +217,23 @@ void HttpTransport::failTransfer(const std::string& method, int codeNumber,
     throw TransportException(TransportException::TIMEOUT, where + what + " (" + detail + ")")
         .setRequestMayHaveArrived(sent);
   }
+  // The usual cause of these failures is a URL whose scheme is not the
+  // port's: say so, since the library's own words ("wrong version number",
+  // "connection reset") do not.
+  const char kPlainPort[] = "; the port does not seem to speak TLS: for plain HTTP use http://";
+  const char kTlsPort[] = "; if the port serves HTTPS, use https://";
   if (isTlsFailure(code)) {
-    throw TransportException(TransportException::TLS, where + "TLS failed: " + detail)
+    const bool notTls = detail.find("wrong version number") != std::string::npos ||
+                        detail.find("packet length too long") != std::string::npos;
+    throw TransportException(TransportException::TLS,
+                             where + "TLS failed: " + detail + (notTls ? kPlainPort : ""))
         .setRequestMayHaveArrived(sent);
   }
   if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_UNSUPPORTED_PROTOCOL ||
       code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_HTTP2 ||
       code == CURLE_TOO_MANY_REDIRECTS) {
-    throw TransportException(TransportException::PROTOCOL, where + "bad HTTP reply: " + detail);
+    throw TransportException(TransportException::PROTOCOL, where + "bad HTTP reply: " + detail +
+                                                               (m_https ? "" : kTlsPort));
   }
   // With no status line the server may still have acted on the request:
   // the caller must know it is in doubt.
@@ -238,10 +248,13 @@ void HttpTransport::failTransfer(const std::string& method, int codeNumber,
   std::string what = "connection failed";
   if (code == CURLE_COULDNT_CONNECT) what = "could not connect";
   if (code == CURLE_COULDNT_RESOLVE_HOST) what = "host name not resolved";
+  bool maybeTlsPort = false;
   if (code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR) {
     what = reply.status == 0 ? kNoneArrived : "the reply was cut short";
+    maybeTlsPort = reply.status == 0 && !m_https;
   }
-  throw TransportException(TransportException::CONNECTION, where + what + ": " + detail)
+  throw TransportException(TransportException::CONNECTION,
+                           where + what + ": " + detail + (maybeTlsPort ? kTlsPort : ""))
       .setRequestMayHaveArrived(sent);
 }
 

@@ -78,6 +78,7 @@ class HttpTransport {
   std::unique_ptr<void, CurlDeleter> m_curl;
   std::string m_endpoint;  // origin + "/cimom"
   std::string m_where;
+  bool m_https = false;
   std::string m_user;
   std::string m_password;
   std::size_t m_maxResponseBytes;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <vela/cim/CIMClient.h>
+#include <vela/cim/CIMClass.h>
 #include <vela/cim/EmbeddedHandle.h>
 
 #include "RecordingHandle.h"
@@ -208,6 +209,93 @@ TEST(CIMClientTest, OperationsReachTheHandleWithTheClientNamespaceAndTheirArgume
                        "enumInstances root/a X_Item deep=0 lo=1 iq=1 ico=1 pl=[Id,Size]",
                    }));
   EXPECT_EQ(count.n, 3);
+}
+
+}  // namespace
+
+namespace {
+
+struct NameSpaceCase {
+  const char* given;
+  const char* canonical;  // nullptr: refused
+};
+
+const NameSpaceCase kNameSpaces[] = {
+    {"root/cimv2", "root/cimv2"},
+    {"/root/cimv2", "root/cimv2"},
+    {"root//cimv2", "root/cimv2"},
+    {"root/cimv2/", "root/cimv2"},
+    {"//root///cimv2//", "root/cimv2"},
+    {"Root/CIMV2", "Root/CIMV2"},
+    {"interop", "interop"},
+    {"root/ spaced name", "root/ spaced name"},
+    {"", nullptr},
+    {"/", nullptr},
+    {"///", nullptr},
+    {"root/ /cimv2", nullptr},
+    {"root/\t", nullptr},
+    {"root/cim\nv2", nullptr},
+    {"root/\x7f", nullptr},
+};
+
+// Every spelling of a namespace reaches the handle, and comes back from
+// getNameSpace, in one form; one that names none is refused before any call.
+TEST(CIMClientTest, TheNamespaceIsCanonicalBeforeItReachesTheHandle) {
+  for (const NameSpaceCase& c : kNameSpaces) {
+    SCOPED_TRACE(std::string("\"") + c.given + "\"");
+    auto recorder =
+        std::make_shared<vela_test::RecordingHandle>(std::make_shared<CannedHandle>(""));
+    if (!c.canonical) {
+      EXPECT_THROW(CIMClient(recorder, c.given), InvalidNameSpaceException);
+      EXPECT_THROW(CIMClient("memory:", c.given), InvalidNameSpaceException);
+      EXPECT_EQ(recorder->callCount(), 0u);
+      continue;
+    }
+    CIMClient client(recorder, c.given);
+    EXPECT_EQ(client.getNameSpace(), String(c.canonical));
+    client.enumInstanceNamesE("X_Item");
+    ASSERT_EQ(recorder->calls().size(), 1u);
+    EXPECT_EQ(recorder->calls()[0].nameSpace, String(c.canonical));
+    EXPECT_EQ(canonicalNameSpace(c.given), String(c.canonical));
+  }
+}
+
+TEST(CIMClientTest, ARefusedNamespaceIsNamedAndSaysWhy) {
+  try {
+    canonicalNameSpace("//");
+    ADD_FAILURE() << "accepted";
+  } catch (const InvalidNameSpaceException& e) {
+    EXPECT_STREQ(e.what(),
+                 "the namespace name \"//\" names no namespace: give one such as root/cimv2");
+  }
+  try {
+    canonicalNameSpace("a\x01");
+    ADD_FAILURE() << "accepted";
+  } catch (const InvalidNameSpaceException& e) {
+    EXPECT_STREQ(e.what(), "a namespace name holds the control character U+0001");
+  }
+}
+
+// The embedded repository keys a namespace by its canonical form too, so a
+// handle used without a client finds the same instances whatever the spelling.
+TEST(CIMClientTest, EmbeddedRepositoryTakesEverySpellingAsOneNamespace) {
+  std::shared_ptr<EmbeddedHandle> handle = EmbeddedHandle::open("memory:", "root/a");
+  CIMClient client(handle, "root/a");
+  CIMClass item("X_Item");
+  CIMPropertyDecl id("Id", CIMDataType(CIMDataType::STRING));
+  id.addQualifier(CIMQualifier("Key", CIMValue(true)));
+  item.addProperty(id);
+  handle->addClasses("//root//a/", CIMClassArray{item});
+  CIMInstance instance("X_Item");
+  instance.setProperty("Id", CIMValue("1"));
+  client.createInstance(instance);
+  for (const char* spelling : {"root/a", "/root/a", "root//a", "ROOT/A/"}) {
+    SCOPED_TRACE(spelling);
+    CIMObjectPathEnumeration names;
+    EnumerationBuilder<CIMObjectPath> builder(names);
+    handle->enumInstanceNames(spelling, "X_Item", builder);
+    EXPECT_EQ(names.numberOfElements(), 1u);
+  }
 }
 
 }  // namespace

@@ -107,14 +107,17 @@ const BadURLCase kBadURLs[] = {
     {"memory", "expected memory: or sqlite:PATH"},
     {"mem:", "expected memory: or sqlite:PATH"},
     {"memory:somewhere", "memory: takes no path"},
-    {"memory:?", "expected mof=FILE, found \"\""},
-    {"memory:?mof=", "expected mof=FILE, found \"mof=\""},
-    {"memory:?file=a.mof", "expected mof=FILE, found \"file=a.mof\""},
-    {"memory:?mof=a.mof&", "expected mof=FILE, found \"\""},
+    {"memory:?", "expected mof=FILE or mode=ro, found \"\""},
+    {"memory:?mof=", "expected mof=FILE or mode=ro, found \"mof=\""},
+    {"memory:?file=a.mof", "expected mof=FILE or mode=ro, found \"file=a.mof\""},
+    {"memory:?mof=a.mof&", "expected mof=FILE or mode=ro, found \"\""},
     {"sqlite:", "sqlite: needs the path of a file"},
     {"sqlite:?mof=a.mof", "sqlite: needs the path of a file"},
     {"sqlite:/tmp/x%2", "a '%' is not followed by two hexadecimal digits"},
     {"sqlite:/tmp/x%zz.db", "a '%' is not followed by two hexadecimal digits"},
+    {"sqlite:/tmp/x.db?mode=rw", "expected mof=FILE or mode=ro, found \"mode=rw\""},
+    {"memory:?mode=ro", "mode=ro is for a repository file"},
+    {"sqlite:/tmp/x.db?mode=ro&mof=a.mof", "a repository opened with mode=ro takes no mof="},
 };
 
 TEST(OpenAndMOFTest, MalformedRepositoryURLs) {

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,6 +269,87 @@ TEST_F(SqliteFileTest, DamagedStoredDataIsAnErrorNotACrash) {
     EXPECT_THROW(client.getInstance(path), RepositoryException);
     EXPECT_THROW(client.enumInstancesE("Test_Element"), RepositoryException);
   }
+}
+
+// The message must lead to the bytes: the file and the instance. Reads of
+// the other instances go on.
+TEST_F(SqliteFileTest, ADamagedInstanceIsNamedWithItsFileAndOnlyItsReadsFail) {
+  CIMClient client(openWithClasses(), kNameSpace);
+  const CIMObjectPath a = client.createInstance(element("a", 1));
+  const CIMObjectPath b = client.createInstance(element("b", 2));
+  makeDatabase(m_file, "UPDATE instances SET instance = x'01ff' WHERE id = 1");
+  const std::string where = "sqlite:" + m_file + ": the stored instance ";
+  for (const auto& read : std::vector<std::pair<const char*, std::function<void()>>>{
+           {"getInstance", [&] { client.getInstance(a); }},
+           {"enumInstances", [&] { client.enumInstancesE("Test_Element"); }}}) {
+    SCOPED_TRACE(read.first);
+    try {
+      read.second();
+      ADD_FAILURE() << "no exception";
+    } catch (const DamagedInstanceException& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind(where, 0), 0u) << message;
+      EXPECT_NE(message.find("Name=\"a\""), std::string::npos) << message;
+      EXPECT_NE(message.find("cannot be read (stored data is damaged"), std::string::npos)
+          << message;
+    }
+  }
+  EXPECT_EQ(client.getInstance(b).getPropertyValue("Count"), CIMValue(UInt16(2)));
+  EXPECT_EQ(client.enumInstanceNamesE("Test_Element").numberOfElements(), 2u);
+
+  makeDatabase(m_file, "UPDATE instances SET path = x'01ff' WHERE id = 2");
+  try {
+    client.enumInstanceNamesE("Test_Element");
+    ADD_FAILURE() << "no exception";
+  } catch (const DamagedInstanceException& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "sqlite:" + m_file + ": the stored path of an instance of test_element in namespace " +
+                  String(kNameSpace).toLowerCase().toStdString() +
+                  " (row 2) cannot be read (stored data is damaged: truncated)");
+  }
+}
+
+// mode=ro opens the file with SQLITE_OPEN_READONLY: a write is refused by
+// SQLite itself, whatever the file's permissions (root may write any file).
+TEST_F(SqliteFileTest, AReadOnlyOpenRefusesEveryWrite) {
+  const CIMObjectPath a = CIMClient(openWithClasses(), kNameSpace).createInstance(element("a", 1));
+  const std::string before = readFile(m_file);
+  CIMClient reader(String(url() + "?mode=ro"), kNameSpace);
+  EXPECT_EQ(reader.getInstance(a).getPropertyValue("Count"), CIMValue(UInt16(1)));
+  try {
+    reader.createInstance(element("b", 2));
+    ADD_FAILURE() << "written";
+  } catch (const RepositoryException& e) {
+    EXPECT_NE(std::string(e.what()).find("readonly"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(reader.deleteInstance(a), RepositoryException);
+  EXPECT_EQ(reader.enumInstanceNamesE("Test_Element").numberOfElements(), 1u);
+  EXPECT_TRUE(readFile(m_file) == before) << "the file was changed";
+
+  const std::string absent = m_dir.file("absent.db");
+  EXPECT_THROW(EmbeddedHandle::open(String("sqlite:" + absent + "?mode=ro"), kNameSpace),
+               RepositoryException);
+  EXPECT_FALSE(std::ifstream(absent).good()) << "a read-only open created the file";
+}
+
+// A user who may read the file but not write it, nor the directory: the
+// read-only open reads it and leaves no file behind. Run as that user (root
+// gives up its rights in a child process for it).
+TEST_F(SqliteFileTest, AReadOnlyOpenReadsAFileTheUserMayNotWrite) {
+  { CIMClient(openWithClasses(), kNameSpace).createInstance(element("a", 1)); }
+  ASSERT_EQ(chmod(m_file.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(m_dir.file("").c_str(), 0755), 0);
+  const std::string before = readFile(m_file);
+  EXPECT_EQ(inChild([&] {
+              if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+              if (access(m_file.c_str(), W_OK) == 0) return 3;  // the case needs a reader only
+              CIMClient reader(String(url() + "?mode=ro"), kNameSpace);
+              return reader.enumInstancesE("Test_Element").numberOfElements() == 1 ? 0 : 4;
+            }),
+            0);
+  EXPECT_TRUE(readFile(m_file) == before) << "the file was changed";
+  EXPECT_FALSE(std::ifstream(m_file + "-wal").good());
+  EXPECT_FALSE(std::ifstream(m_file + "-shm").good());
 }
 
 TEST_F(SqliteFileTest, RedeclaringTheSameClassesIsHarmless) {

@@ -304,6 +304,25 @@ TEST_F(ClientOverHttpTest, NamespaceNotServedIsACimError) {
   }
 }
 
+// The server refuses a request whose CIMObject header and body name the
+// namespace differently: every spelling must reach it in one form, also
+// through a handle used without a client.
+TEST_F(ClientOverHttpTest, EverySpellingOfTheNamespaceReachesTheServerInOneForm) {
+  const std::string ns = kNamespace;
+  for (const std::string& spelling : {"/" + ns, ns + "/", "//" + ns, std::string("root//policy")}) {
+    SCOPED_TRACE(spelling);
+    CIMClient client(url(), String(spelling));
+    EXPECT_EQ(client.getNameSpace(), String(kNamespace));
+    client.createInstance(systemInstance(spelling.c_str()));
+    EXPECT_EQ(client.enumInstanceNamesE(kSystem).numberOfElements(), 1u);
+    CIMObjectPathEnumeration names;
+    EnumerationBuilder<CIMObjectPath> builder(names);
+    client.getHandle().enumInstanceNames(String(spelling), kSystem, builder);
+    EXPECT_EQ(names.numberOfElements(), 1u);
+    client.deleteInstance(client.enumInstanceNamesE(kSystem).nextElement());
+  }
+}
+
 TEST_F(ClientOverHttpTest, StoppedServerRefusesConnections) {
   CIMClient(url(), kNamespace).enumInstanceNamesE(kSystem);
   m_server->stop();

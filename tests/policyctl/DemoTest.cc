@@ -130,16 +130,25 @@ TEST_F(PolicyctlTest, DemoUsesTheUrlGiven) {
                 kDemoSteps);
 }
 
-TEST_F(PolicyctlTest, DemoOnARepositoryHoldingItsRulesStopsBeforeChangingThem) {
-  createWebRule();
-  useUrl("sqlite:" + defaultRepositoryFile());
-  const RunResult r = run({"demo"});
-  EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "policyctl: rule \"webload\" already exists in namespace root/cimv2\n");
-  useUrl("sqlite:" + defaultRepositoryFile());
-  EXPECT_EQ(ok({"rules"}),
-            "NAME     GROUP  ENABLED  CONDITIONS  ACTIONS\n"
-            "webload  web    1        1           1\n");
+// Each name the demo would make or rename to: the demo checks them all before
+// it makes anything, so it never leaves half a rule set in a repository.
+TEST_F(PolicyctlTest, DemoOnARepositoryHoldingOneOfItsNamesStopsBeforeChangingAnything) {
+  struct Case { const char* name; std::vector<std::string> create; };
+  const Case kCases[] = {{"webload", {"create", "web", "load"}},
+                         {"backupnightly", {"create", "backup", "nightly"}},
+                         {"webpeak", {"create", "web", "peak"}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    useUrl("sqlite:" + scratch.path() + "/" + c.name + ".db");
+    ok(c.create);
+    const std::string before = ok({"rules"});
+    const RunResult r = run({"demo"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, std::string("policyctl: rule \"") + c.name +
+                         "\" already exists in namespace root/cimv2\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ok({"rules"}), before);
+  }
 }
 
 TEST_F(PolicyctlTest, DemoWithJsonOutputIsRefused) {

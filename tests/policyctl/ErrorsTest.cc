@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PolicyctlFixture.h"
+#include "RefusedInput.h"
 
 namespace policyctl_test {
 namespace {
@@ -67,12 +68,52 @@ const ErrorCase kErrors[] = {
      "--value or --group\n"},
     {"modify an action without a field", {"modify-action", "webload", "alert"}, 2,
      "policyctl: modify-action: nothing to change; give --log, --no-log or --order\n"},
-    {"a setting above 65535", {"set", "webload", "--enabled", "65536"}, 2, ""},
-    {"a negative group", {"modify-condition", "webload", "cpu", "--group", "-1"}, 2, ""},
+    {"a setting above 65535", {"set", "webload", "--enabled", "65536"}, 2,
+     "policyctl: --enabled: 65536 is out of range: give a number from 0 to 65535 (see "
+     "policyctl --help)\n"},
+    {"a setting far above 65535", {"set", "webload", "--decision-strategy", "000099999999999999999999"},
+     2,
+     "policyctl: --decision-strategy: 99999999999999999999 is out of range: give a number from "
+     "0 to 65535 (see policyctl --help)\n"},
+    {"a negative group", {"modify-condition", "webload", "cpu", "--group", "-1"}, 2,
+     "policyctl: --group: \"-1\" is not a number: give a decimal number from 0 to 65535 (see "
+     "policyctl --help)\n"},
     {"an order that is not a number", {"modify-action", "webload", "alert", "--order", "x"}, 2,
-     ""},
+     "policyctl: --order: \"x\" is not a number: give a decimal number from 0 to 65535 (see "
+     "policyctl --help)\n"},
+    {"a hexadecimal setting", {"set", "webload", "--enabled", "0x10"}, 2,
+     "policyctl: --enabled: \"0x10\" is not a number: give a decimal number from 0 to 65535 "
+     "(see policyctl --help)\n"},
+    {"a fraction", {"set", "webload", "--sequenced-actions", "1.5"}, 2,
+     "policyctl: --sequenced-actions: \"1.5\" is not a number: give a decimal number from 0 to "
+     "65535 (see policyctl --help)\n"},
+    {"an empty number", {"set", "webload", "--execution-strategy", ""}, 2,
+     "policyctl: --execution-strategy: \"\" is not a number: give a decimal number from 0 to "
+     "65535 (see policyctl --help)\n"},
+    {"a number with a sign", {"create", "web", "peak", "--condition-list-type", "+1"}, 2,
+     "policyctl: --condition-list-type: \"+1\" is not a number: give a decimal number from 0 "
+     "to 65535 (see policyctl --help)\n"},
     {"an unknown command", {"frobnicate"}, 2,
-     "policyctl: The following argument was not expected: frobnicate (see policyctl --help)\n"},
+     "policyctl: unknown command \"frobnicate\" (see policyctl --help)\n"},
+    {"a command missing its last letter", {"rule"}, 2,
+     "policyctl: unknown command \"rule\"; did you mean \"rules\"? (see policyctl --help)\n"},
+    {"a command with two letters swapped", {"shwo", "webload"}, 2,
+     "policyctl: unknown command \"shwo\"; did you mean \"show\"? (see policyctl --help)\n"},
+    {"a command with a letter replaced", {"add-acton", "webload", "a"}, 2,
+     "policyctl: unknown command \"add-acton\"; did you mean \"add-action\"? (see policyctl "
+     "--help)\n"},
+    {"a misspelt global option after the command", {"rules", "--outptu", "json"}, 2,
+     "policyctl: unknown option --outptu; did you mean --output? (see policyctl --help)\n"},
+    {"a misspelt global option before the command", {"--outptu", "json", "rules"}, 2,
+     "policyctl: unknown option --outptu; did you mean --output? (see policyctl --help)\n"},
+    {"a misspelt option of the command", {"modify-action", "webload", "alert", "--nolog"}, 2,
+     "policyctl: unknown option --nolog; did you mean --no-log? (see policyctl --help)\n"},
+    {"an option of another command", {"show", "webload", "--order", "1"}, 2,
+     "policyctl: unknown option --order (see policyctl --help)\n"},
+    {"an unknown short option", {"-x", "rules"}, 2,
+     "policyctl: unknown option -x (see policyctl --help)\n"},
+    {"help on an unknown command", {"help", "rulez"}, 2,
+     "policyctl: unknown command \"rulez\"; did you mean \"rules\"? (see policyctl help)\n"},
     {"no command", {}, 2, "policyctl: no command given (see policyctl --help)\n"},
     {"a missing argument", {"show"}, 2, ""},
     {"a required option missing",
@@ -109,6 +150,16 @@ TEST_F(PolicyctlTest, EachErrorHasItsLineAndStatusAndChangesNothing) {
   EXPECT_EQ(ok({"show", "webload", "--output", "json"}), before);
 }
 
+TEST_F(PolicyctlTest, InputACimomWouldRefuseIsRefusedBeforeItIsStored) {
+  createWebRule();
+  const std::string before = ok({"show", "webload", "--output", "json"});
+  expectEachInputRefused([this](const std::vector<std::string>& args) { return run(args); });
+  EXPECT_EQ(ok({"show", "webload", "--output", "json"}), before);
+  EXPECT_EQ(ok({"rules"}),
+            "NAME     GROUP  ENABLED  CONDITIONS  ACTIONS\n"
+            "webload  web    1        1           1\n");
+}
+
 TEST_F(PolicyctlTest, HelpOfEveryCommandTouchesNoRepository) {
   const char* kCommands[] = {"rules", "show", "create", "set", "rename", "delete",
                              "add-condition", "modify-condition", "delete-condition",
@@ -119,9 +170,38 @@ TEST_F(PolicyctlTest, HelpOfEveryCommandTouchesNoRepository) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(std::string("policyctl ") + command), std::string::npos) << r.out;
+    // The global options too, since they may follow the command's name.
+    for (const char* global : {"--url", "--namespace", "--output", "--timeout", "--debug"}) {
+      EXPECT_NE(r.out.find(std::string("\n  ") + global + " "), std::string::npos) << global;
+    }
+    EXPECT_EQ(ok({"help", command}), r.out);
   }
   EXPECT_EQ(run({"--help"}).status, 0);
+  EXPECT_EQ(ok({"help"}), run({"--help"}).out);
   EXPECT_FALSE(fileExists(defaultRepositoryFile()));
+}
+
+// Output that cannot be written is a failure, whatever the command printed.
+TEST_F(PolicyctlTest, OutputThatCannotBeWrittenIsAFailure) {
+  createWebRule();
+  struct Case { const char* what; const char* redirect; const char* reason; };
+  const Case kCases[] = {
+      {"a full device", ">/dev/full", "No space left on device"},
+      {"standard output closed", ">&-", "Bad file descriptor"},
+  };
+  const std::vector<std::vector<std::string>> kCommands = {
+      {"rules"}, {"show", "webload", "--output", "json"}, {"set", "webload", "--enabled", "2"}};
+  for (const Case& c : kCases) {
+    for (const std::vector<std::string>& command : kCommands) {
+      SCOPED_TRACE(std::string(c.what) + ": " + command[0]);
+      std::vector<std::string> args = {"-c", std::string("exec \"$0\" \"$@\" ") + c.redirect,
+                                       POLICYCTL_PATH};
+      args.insert(args.end(), command.begin(), command.end());
+      const RunResult r = runProgram("/bin/sh", args, env);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, std::string("policyctl: cannot write the output: ") + c.reason + "\n");
+    }
+  }
 }
 
 TEST_F(PolicyctlTest, ServerErrorNamesItsStatusCode) {

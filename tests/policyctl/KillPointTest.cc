@@ -178,7 +178,8 @@ TEST_F(FullDiskTest, ACommitThatCannotBeWrittenLeavesTheStoreAsItWas) {
     SCOPED_TRACE(command[0]);
     const RunResult r = runOnFullDisk(command);
     EXPECT_EQ(r.status, 9) << r.err;
-    EXPECT_EQ(r.err.rfind("policyctl: repository: ", 0), 0u) << r.err;
+    // One line naming the repository file.
+    EXPECT_EQ(r.err.rfind("policyctl: sqlite:" + defaultRepositoryFile() + ": ", 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dumpStore(defaultRepositoryFile()), before);

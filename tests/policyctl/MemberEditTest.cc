@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vela/cim/CIMClient.h>
+#include <vela/policy/PolicyRule.h>
+
 #include "PolicyctlFixture.h"
 
 namespace policyctl_test {
@@ -144,6 +147,33 @@ TEST_P(RepositoryTest, ADeletedMemberNameCanBeAddedAgainByTheNextCommand) {
       {"Rule", 1}, {"Condition", 1}, {"Action", 1},
       {"ConditionAssoc", 1}, {"ActionAssoc", 1}, {"System", 1}};
   EXPECT_EQ(storedCounts(), expected);
+}
+
+TEST_P(RepositoryTest, LineEndsInMemberFieldsStayInTheirOwnField) {
+  createWebRule();
+  ok({"add-condition", "webload", "two", "--instance", "web\n01", "--variable", "Cpu\r\nLoad",
+      "--op", "<", "--value", "90\nX", "--group", "3"});
+  // A name with a line end, as another program may have stored it.
+  {
+    cim::CIMClient client(repositoryUrl().c_str(), "root/cimv2");
+    PolicyRule rule("lines");
+    rule.SetName("", false);
+    rule.AddAction("line1\nline2", cim::Bool(true), 4);
+    ASSERT_TRUE(rule.CommitRuleObject(&client));
+  }
+  EXPECT_EQ(ok({"show", "webload", "--output", "json"}),
+            webRuleJson(kCpu + ",{\"name\":\"two\",\"instance\":\"web\\n01\",\"variable\":"
+                            "\"Cpu\\r\\nLoad\",\"operator\":\"<\",\"value\":\"90\\nX\","
+                            "\"group\":3}",
+                     kAlert));
+  const std::string table = ok({"show", "webload"});
+  EXPECT_NE(table.find("\ntwo   web 01    Cpu  Load  <   90 X   3\n"), std::string::npos) << table;
+  EXPECT_EQ(ok({"show", "lines", "--output", "json"}),
+            "{\"name\":\"lines\",\"group\":\"lines\",\"description\":\"\",\"enabled\":0,"
+            "\"conditionListType\":0,\"sequencedActions\":0,\"executionStrategy\":0,"
+            "\"decisionStrategy\":0,\"conditions\":[],\"actions\":[" +
+                actionJson("line1\\nline2", true, 4) + "]}\n");
+  EXPECT_NE(ok({"show", "lines"}).find("\nline1 line2  DoLog  4\n"), std::string::npos);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // directory, made ready on first use, and the repositories --url and
 // --namespace name.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
 #include <gtest/gtest.h>
+
+#include <vela/cim/EmbeddedHandle.h>
 
 #include "PolicyctlFixture.h"
 
@@ -58,7 +63,8 @@ TEST_F(PolicyctlTest, RulesSurviveBetweenRunsAndTheUrlOfTheFileSeesThem) {
 
 TEST_F(PolicyctlTest, EachNamespaceHoldsItsOwnRules) {
   createWebRule();
-  EXPECT_EQ(ok({"--namespace", "root/other", "rules"}), "No rules in namespace root/other.\n");
+  EXPECT_EQ(ok({"--namespace", "root/other", "--create-namespace", "rules"}),
+            "No rules in namespace root/other.\n");
   ok({"--namespace", "root/other", "create", "db", "idle"});
   EXPECT_EQ(ok({"--namespace", "root/other", "rules"}),
             "NAME    GROUP  ENABLED  CONDITIONS  ACTIONS\n"
@@ -66,6 +72,110 @@ TEST_F(PolicyctlTest, EachNamespaceHoldsItsOwnRules) {
   EXPECT_EQ(ok({"rules"}),
             "NAME     GROUP  ENABLED  CONDITIONS  ACTIONS\n"
             "webload  web    1        1           1\n");
+}
+
+TEST_F(PolicyctlTest, EverySpellingOfTheNamespaceFindsTheRuleWithItsMembers) {
+  createWebRule();
+  const std::string shown = ok({"show", "webload", "--output", "json"});
+  const char kListed[] =
+      "NAME     GROUP  ENABLED  CONDITIONS  ACTIONS\n"
+      "webload  web    1        1           1\n";
+  for (const char* spelling : {"/root/cimv2", "root//cimv2", "root/cimv2/"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(ok({"--namespace", spelling, "show", "webload", "--output", "json"}), shown);
+    EXPECT_EQ(ok({"--namespace", spelling, "rules"}), kListed);
+  }
+  ok({"--namespace", "/root/cimv2", "rename", "webload", "webpeak"});
+  EXPECT_EQ(ok({"rules"}),
+            "NAME     GROUP  ENABLED  CONDITIONS  ACTIONS\n"
+            "webpeak  web    1        1           1\n");
+  const std::map<std::string, std::size_t> expected = {
+      {"Rule", 1}, {"Condition", 1}, {"Action", 1},
+      {"ConditionAssoc", 1}, {"ActionAssoc", 1}, {"System", 1}};
+  EXPECT_EQ(storedCounts(), expected);
+}
+
+TEST_F(PolicyctlTest, ANamespaceNameThatNamesNoneIsAUsageErrorBeforeAnythingIsOpened) {
+  struct Case { const char* given; const char* err; };
+  const Case kCases[] = {
+      {"", "policyctl: bad --namespace: the namespace name \"\" names no namespace: give one "
+           "such as root/cimv2\n"},
+      {"//", "policyctl: bad --namespace: the namespace name \"//\" names no namespace: give "
+             "one such as root/cimv2\n"},
+      {"root/ /x", "policyctl: bad --namespace: the namespace name \"root/ /x\" has a segment "
+                   "of white space only\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.given);
+    const RunResult r = run({"--namespace", c.given, "rules"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fileExists(defaultRepositoryFile()));
+}
+
+// The classes declared in `nameSpace` of the repository at `url`.
+std::size_t declaredClasses(const std::string& url, const std::string& nameSpace) {
+  return cim::EmbeddedHandle::open(url.c_str(), nameSpace.c_str())
+      ->getClasses(nameSpace.c_str())
+      .size();
+}
+
+TEST_F(PolicyctlTest, ANamespaceTheRepositoryLacksIsNotFoundUnlessItsCreationIsAsked) {
+  createWebRule();
+  for (const char* command : {"rules", "create"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {"--namespace", "root/cimvv2", command};
+    if (std::string(command) == "create") args.insert(args.end(), {"web", "load"});
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "policyctl: no namespace \"root/cimvv2\" in sqlite:" +
+                         defaultRepositoryFile() +
+                         "; give --create-namespace to make it with the policy schema\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(declaredClasses(repositoryUrl(), "root/cimvv2"), 0u);
+  EXPECT_EQ(ok({"--namespace", "root/cimvv2", "--create-namespace", "rules"}),
+            "No rules in namespace root/cimvv2.\n");
+  EXPECT_GT(declaredClasses(repositoryUrl(), "root/cimvv2"), 0u);
+  EXPECT_EQ(ok({"--namespace", "root/cimvv2", "rules"}), "No rules in namespace root/cimvv2.\n");
+  // The default namespace, in any spelling, is made ready without asking.
+  useUrl("sqlite:" + scratch.path() + "/fresh.db");
+  EXPECT_EQ(ok({"--namespace", "/ROOT/cimv2", "rules"}), "No rules in namespace ROOT/cimv2.\n");
+}
+
+// A repository the user may read but not write (nor its directory): the
+// commands that only read work, and leave no file behind. Root may write any
+// file, so as root the commands run as the user nobody.
+TEST_F(PolicyctlTest, ARepositoryTheUserMayOnlyReadCanBeRead) {
+  const std::string dir = scratch.path() + "/shared";
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  useUrl("sqlite:" + dir + "/rules.db");
+  createWebRule();
+  ASSERT_EQ(chmod((dir + "/rules.db").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const auto asReader = [this](std::vector<std::string> args) {
+    args.insert(args.begin(), repositoryArgs.begin(), repositoryArgs.end());
+    if (geteuid() != 0) return runProgram(POLICYCTL_PATH, args, env);
+    args.insert(args.begin(),
+                {"--reuid=65534", "--regid=65534", "--clear-groups", POLICYCTL_PATH});
+    return runProgram("/usr/bin/setpriv", args, env);
+  };
+  const RunResult listed = asReader({"rules"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  const RunResult shown = asReader({"show", "webload"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  // The user may indeed not write it.
+  const RunResult set = asReader({"set", "webload", "--enabled", "2"});
+  EXPECT_EQ(set.status, 9) << set.err;
+  EXPECT_FALSE(fileExists(dir + "/rules.db-wal"));
+  EXPECT_FALSE(fileExists(dir + "/rules.db-shm"));
+  // What the owner sees.
+  EXPECT_EQ(listed.out, ok({"rules"}));
+  EXPECT_EQ(shown.out, ok({"show", "webload"}));
+  chmod(dir.c_str(), 0755);
 }
 
 TEST_F(PolicyctlTest, MemoryUrlIsFreshForEveryRun) {

@@ -143,6 +143,26 @@ TEST_P(RepositoryTest, CreateStoresEverySettingInItsOwnProperty) {
             "Actions: none\n");
 }
 
+// Numbers are decimal: a leading zero is a zero, never the mark of octal.
+TEST_P(RepositoryTest, NumbersAreReadInDecimalWhateverTheirLeadingZeros) {
+  createWebRule();
+  struct Case { const char* given; const char* stored; };
+  const Case kCases[] = {{"010", "10"}, {"0008", "8"}, {"0", "0"}, {"000", "0"},
+                         {"065535", "65535"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.given);
+    const std::string shown = ok({"--output", "json", "set", "webload", "--enabled", c.given});
+    EXPECT_NE(shown.find(std::string("\"enabled\":") + c.stored + ","), std::string::npos)
+        << shown;
+    const std::string group =
+        ok({"--output", "json", "modify-condition", "webload", "cpu", "--group", c.given});
+    EXPECT_NE(group.find(std::string("\"group\":") + c.stored + "}"), std::string::npos) << group;
+    const std::string order =
+        ok({"--output", "json", "modify-action", "webload", "alert", "--order", c.given});
+    EXPECT_NE(order.find(std::string("\"order\":") + c.stored + "}"), std::string::npos) << order;
+  }
+}
+
 TEST_P(RepositoryTest, SetChangesOnlyTheSettingsGiven) {
   createWebRule();
   ok({"set", "webload", "--execution-strategy", "4", "--sequenced-actions", "5"});

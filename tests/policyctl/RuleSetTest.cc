@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <vela/cim/CIMClient.h>
+#include <vela/policy/PolicyRule.h>
+
 #include "RuleSetFixture.h"
 
 namespace policyctl_test {
@@ -24,14 +27,21 @@ TEST_F(RuleSetTest, CanonicalFileAppliedToAnEmptyStoreExportsTheSameBytes) {
 }
 
 // Bytes that only the embedded store keeps (XML carries no U+0001 and no
-// invalid UTF-8), made by the editing commands, survive export and apply.
+// invalid UTF-8), stored by another program (the editing commands refuse
+// them), survive export and apply.
 TEST_F(RuleSetTest, ExportApplyExportKeepsEveryByte) {
   useFreshStore("source.db");
-  ok({"create", "odd", "one", "--description", "ctl\x01 bad\xff\xfe utf8 \xc3\xa9 \"q\" \\ \n",
-      "--enabled", "7"});
-  ok({"add-condition", "oddone", "c\xff", "--instance", "i\tj", "--variable", "\xe2\x82\xac",
-      "--op", "!=", "--value", "\r\n"});
-  ok({"add-action", "oddone", "a\x7f", "--no-log", "--order", "65535"});
+  ok({"rules"});  // makes the store ready
+  {
+    cim::CIMClient client(repositoryUrl().c_str(), "root/cimv2");
+    PolicyRule rule("odd");
+    rule.SetName("one", false);
+    rule.SetComments("ctl\x01 bad\xff\xfe utf8 \xc3\xa9 \"q\" \\ \n");
+    rule.SetEnabled(7);
+    rule.AddCondition("c\xff", "i\tj", "\xe2\x82\xac", "\r\n", 1, 0, cim::Bool(true));
+    rule.AddAction("a\x7f", cim::Bool(false), 65535);
+    ASSERT_TRUE(rule.CommitRuleObject(&client));
+  }
   const std::string exported = ok({"export"});
   EXPECT_NE(exported.find("\"base64\": \"Y3RsASBiYWT//iB1dGY4IMOpICJxIiBcIAo=\""),
             std::string::npos)

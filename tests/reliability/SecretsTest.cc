@@ -283,6 +283,10 @@ TEST_F(PolicyctlSecretsTest, NoOutputOfPolicyctlHoldsThePassword) {
       {"wrong password file", {"--url", url(m_port), "--password-file", wrongFile, "rules"}, "", 7},
       {"wrong password in the environment", {"--url", url(m_port), "rules"}, kWrongPassword, 7},
       {"a password in the URL", {"--url", urlWithPassword, "rules"}, "", 2},
+      {"the trace of each request",
+       {"--debug", "--url", url(m_port), "--password-file", m_passwordFile, "rules"}, "", 0},
+      {"the trace of a refused request", {"--debug", "--url", url(m_port), "rules"},
+       kWrongPassword, 7},
   };
   for (const Run& r : runs) {
     SCOPED_TRACE(r.what);

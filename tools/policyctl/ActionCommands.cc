@@ -2,7 +2,9 @@
 // delete-action.
 
 #include "CommandRegistry.h"
+#include "DecimalOption.h"
 #include "Failure.h"
+#include "InputCheck.h"
 #include "MemberEdit.h"
 
 namespace policyctl {
@@ -24,10 +26,11 @@ void addActionOptions(CLI::App& command, ActionArguments& a, const char* logHelp
   command.add_option("NAME", a.name, "The action's name")->required();
   a.logOption = command.add_flag("--log,!--no-log", a.log, logHelp);
   a.orderOption = command.add_option("--order", a.order, "The action's place, 0 to 65535")
-                      ->check(CLI::Range(0, 65535));
+                      ->transform(decimalNumber(65535));
 }
 
 void addAction(Context& context, const ActionArguments& a) {
+  checkName("action name", a.name);
   MemberEdit edit{MemberEdit::kAdd, "action", a.rule, a.name,
                   [&a](PolicyRule& rule) {
                     const cim::String name(a.name);

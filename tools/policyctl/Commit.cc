@@ -21,7 +21,11 @@ void commitOnce(PolicyRule& rule, cim::CIMClient& client, const std::string& rul
 }  // namespace
 
 void commitRule(PolicyRule& rule, Context& context, const std::string& ruleName) {
-  cim::CIMClient& client = context.client();
+  commitRuleThrough(rule, context, context.client(), ruleName);
+}
+
+void commitRuleThrough(PolicyRule& rule, Context& context, cim::CIMClient& client,
+                       const std::string& ruleName) {
   if (context.inTransaction()) {
     commitOnce(rule, client, ruleName);
     return;

@@ -2,7 +2,9 @@
 // modify-condition, delete-condition.
 
 #include "CommandRegistry.h"
+#include "DecimalOption.h"
 #include "Failure.h"
+#include "InputCheck.h"
 #include "MemberEdit.h"
 #include "Operators.h"
 
@@ -40,10 +42,19 @@ void addConditionOptions(CLI::App& command, ConditionArguments& a, bool required
   a.valueOption =
       command.add_option("--value", a.value, "The value compared with")->required(required);
   a.groupOption = command.add_option("--group", a.group, "The condition group, 0 to 65535")
-                      ->check(CLI::Range(0, 65535));
+                      ->transform(decimalNumber(65535));
+}
+
+// The fields given, checked before anything is opened.
+void checkFields(const ConditionArguments& a) {
+  if (given(a.instanceOption)) checkText("instance", a.instance);
+  if (given(a.variableOption)) checkText("variable", a.variable);
+  if (given(a.valueOption)) checkText("value", a.value);
 }
 
 void addCondition(Context& context, const ConditionArguments& a) {
+  checkName("condition name", a.name);
+  checkFields(a);
   const Comparison comparison = parseOperator(a.op);
   MemberEdit edit{MemberEdit::kAdd, "condition", a.rule, a.name,
                   [&a, comparison](PolicyRule& rule) {
@@ -63,6 +74,7 @@ void modifyCondition(Context& context, const ConditionArguments& a) {
                   "modify-condition: nothing to change; give --instance, --variable, --op, "
                   "--value or --group");
   }
+  checkFields(a);
   Comparison comparison{0, false};
   if (given(a.opOption)) comparison = parseOperator(a.op);
   MemberEdit edit{

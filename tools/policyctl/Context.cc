@@ -1,14 +1,20 @@
 #include "Context.h"
 
+#include "Failure.h"
+
 namespace policyctl {
 
-cim::CIMClient& Context::client() {
+cim::CIMClient& Context::client() { return open(Access::kWrite); }
+
+cim::CIMClient& Context::readingClient() { return open(Access::kRead); }
+
+cim::CIMClient& Context::open(Access access) {
   if (!m_connection.client) {
     if (!m_hasEndpoint) {
       m_endpoint = selectEndpoint(m_options);
       m_hasEndpoint = true;
     }
-    openConnection(m_options, m_endpoint, m_connection);
+    openConnection(m_options, m_endpoint, m_connection, access, &m_err);
     if (m_editing && m_connection.client->supportsTransactions()) {
       m_transaction.emplace(m_connection.client->beginTransaction());
     }
@@ -48,6 +54,10 @@ void Context::useEndpoint(const Endpoint& endpoint) {
 void Context::useClient(std::unique_ptr<cim::CIMClient> client, const std::string& where) {
   m_connection.client = std::move(client);
   m_connection.where = where;
+}
+
+void Context::warn(const std::string& what) {
+  m_err << "policyctl: warning: " << oneLine(what) << '\n';
 }
 
 }  // namespace policyctl

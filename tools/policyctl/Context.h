@@ -28,7 +28,8 @@ namespace policyctl {
 // failure. A store without transactions (a CIMOM) takes each request alone.
 class Context {
  public:
-  Context(const GlobalOptions& options, std::ostream& out) : m_options(options), m_out(out) {}
+  Context(const GlobalOptions& options, std::ostream& out, std::ostream& err)
+      : m_options(options), m_out(out), m_err(err) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
@@ -48,11 +49,18 @@ class Context {
   // After a failure: drops the output held for a transaction that is rolled
   // back; writes it when there is none (what it reports was done).
   void abandonEditing();
+  // Writes "policyctl: warning: <what>" as one line on standard error: a
+  // command that goes on after a fault says so there, never in its output.
+  void warn(const std::string& what);
 
   // The client of the selected endpoint (selectEndpoint), or of the one
   // given to useEndpoint; an editing command's transaction begins here.
   // Throws: what openConnection and CIMClient::beginTransaction throw.
   cim::CIMClient& client();
+  // As client(), for a command that only reads: an embedded repository is
+  // opened read-only when it can be (Access::kRead). Once a client is open,
+  // both return it.
+  cim::CIMClient& readingClient();
   // Makes client() open `endpoint` instead. Requires: client() not called yet.
   void useEndpoint(const Endpoint& endpoint);
   // Makes client() return `client`, shown in messages as `where` (a dry
@@ -73,6 +81,7 @@ class Context {
  private:
   const GlobalOptions& m_options;
   std::ostream& m_out;
+  std::ostream& m_err;
   bool m_hasEndpoint = false;
   Endpoint m_endpoint;
   Connection m_connection;
@@ -82,6 +91,8 @@ class Context {
   // connection closes.
   std::optional<cim::CIMTransaction> m_transaction;
   ExitStatus m_status = ExitStatus::kOk;
+
+  cim::CIMClient& open(Access access);
 };
 
 }  // namespace policyctl

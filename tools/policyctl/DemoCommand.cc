@@ -14,12 +14,17 @@
 namespace policyctl {
 namespace {
 
+// The rules the demo creates, and the name it renames one to.
+const char* const kDemoRuleNames[] = {"webload", "backupnightly", "webpeak"};
+
 void step(Context& context, const std::string& what) { context.out() << "\n== " << what << '\n'; }
 
 void listAll(Context& context) {
   cim::CIMClient& client = context.client();
   printRuleList(context.out(), OutputFormat::kTable, client.getNameSpace().toStdString(),
-                summarizeRules(client));
+                summarizeRules(client, [&context](const std::string& what) {
+                  context.warn(what);
+                }));
 }
 
 void showRule(Context& context, const std::string& name) {
@@ -96,6 +101,9 @@ void runDemo(Context& context, const DemoArguments& a) {
     if (a.keep) scratch->keep();
   }
   cim::CIMClient& client = context.client();
+  // Every name the demo makes, checked before it makes anything: in a
+  // repository the user gave, stopping halfway would leave its rules behind.
+  for (const char* name : kDemoRuleNames) requireNoRule(client, name);
   context.out() << "policyctl demo: a small rule set in " << context.where() << " (namespace "
                 << client.getNameSpace() << ")\n";
 

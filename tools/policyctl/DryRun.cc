@@ -117,7 +117,7 @@ void runDryRun(Context& context, const std::function<void(Context&)>& command) {
   const auto recorder = std::make_shared<WriteRecorder>(copy);
   Discard discard;
   std::ostream silent(&discard);
-  Context rehearsal(context.options(), silent);
+  Context rehearsal(context.options(), silent, silent);
   rehearsal.useClient(std::make_unique<cim::CIMClient>(recorder, server.getNameSpace()),
                       context.where());
   command(rehearsal);

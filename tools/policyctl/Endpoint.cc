@@ -49,9 +49,10 @@ Endpoint parseEndpoint(const std::string& url) {
                   "https://[user@]host[:port]");
   }
   e.url = url;
-  e.hasQuery = url.find('?') != std::string::npos;
+  const std::size_t query = url.find('?');
+  e.hasQuery = query != std::string::npos;
+  if (e.kind == Endpoint::kSqlite) e.file = percentDecode(url.substr(7, query - 7));
   e.displayUrl = url;
-  if (e.kind == Endpoint::kSqlite) e.file = percentDecode(url.substr(7, url.find('?') - 7));
   return e;
 }
 
@@ -59,8 +60,8 @@ Endpoint sqliteEndpoint(const std::string& path) {
   Endpoint e;
   e.kind = Endpoint::kSqlite;
   e.url = "sqlite:" + percentEncode(path);
-  e.displayUrl = "sqlite:" + path;
   e.file = path;
+  e.displayUrl = "sqlite:" + path;
   return e;
 }
 

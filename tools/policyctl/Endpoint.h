@@ -15,12 +15,12 @@ struct Endpoint {
   std::string url;
   // The URL carries its own "?..." parameters: the tool then sets nothing up.
   bool hasQuery = false;
+  // sqlite: the repository file, percent-decoded as the CIM layer reads it.
+  std::string file;
   // http(s) only: the user named before "@", percent-decoded; empty when none.
   std::string user;
   // http(s) only: the URL without any user, for messages and the prompt.
   std::string displayUrl;
-  // sqlite: only: the repository file.
-  std::string file;
 };
 
 // Classifies `url`.

@@ -21,6 +21,15 @@ class Failure : public std::runtime_error {
   ExitStatus m_status;
 };
 
+// `text` with each line end made a space: a message is one line, whatever a
+// server or a stored value put into it.
+inline std::string oneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
 // `name` in double quotes, as messages show every user-given name.
 inline std::string quote(const std::string& name) { return "\"" + name + "\""; }
 

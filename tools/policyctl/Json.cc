@@ -1,6 +1,6 @@
 #include "Json.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace policyctl {
 
@@ -59,26 +59,12 @@ void JsonWriter::value(bool flag) {
   m_out << (flag ? "true" : "false");
 }
 
+// nlohmann-json escapes what JSON requires (quote, backslash, control
+// characters) and, with the replace handler, writes each byte that is not
+// part of well-formed UTF-8 as U+FFFD: the document is valid JSON whatever a
+// stored name or description holds.
 void JsonWriter::writeString(const std::string& text) {
-  m_out << '"';
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': m_out << "\\\""; break;
-      case '\\': m_out << "\\\\"; break;
-      case '\n': m_out << "\\n"; break;
-      case '\r': m_out << "\\r"; break;
-      case '\t': m_out << "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          m_out << escaped;
-        } else {
-          m_out << static_cast<char>(c);
-        }
-    }
-  }
-  m_out << '"';
+  m_out << nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace policyctl

@@ -9,8 +9,10 @@ namespace policyctl {
 
 // A small streaming JSON writer for the tool's own documents: objects,
 // arrays, strings, unsigned numbers and booleans, written compactly on one
-// line. Strings are escaped (quote, backslash, control characters as \uXXXX);
-// other bytes, UTF-8 included, pass unchanged.
+// line. Strings are escaped as JSON requires (quote, backslash, control
+// characters); UTF-8 passes unchanged, and every byte that is not part of
+// well-formed UTF-8 is written as U+FFFD, so the document is always valid
+// JSON (and so UTF-8).
 //
 // Requires: calls nest properly (every begin has its end, a key before each
 // value inside an object); the writer does not check.

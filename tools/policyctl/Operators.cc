@@ -18,4 +18,8 @@ Comparison parseOperator(const std::string& op) {
                 "bad operator " + quote(op) + ": use one of < == > >= != <=");
 }
 
+std::string operatorText(const Comparison& comparison) {
+  return conditionOperatorText(comparison.conditionType, comparison.negated);
+}
+
 }  // namespace policyctl

@@ -19,6 +19,9 @@ Comparison parseOperator(const std::string& op);
 // The text of a comparison, as parseOperator reads it; null for a condition
 // type other than the three.
 const char* operatorText(unsigned short conditionType, bool negated);
+// The text of `comparison`, as parseOperator reads it; empty for a
+// condition type that is none of the three comparisons.
+std::string operatorText(const Comparison& comparison);
 
 }  // namespace policyctl
 

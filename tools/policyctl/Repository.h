@@ -2,6 +2,7 @@
 #define POLICYCTL_REPOSITORY_H
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <vela/cim/CIMClient.h>
@@ -20,6 +21,12 @@ struct Connection {
   std::string password;
 };
 
+// What a command does with the repository. A command that only reads opens
+// an embedded repository file that is ready for policies read-only
+// (sqlite:PATH?mode=ro), so a file the user may read but not write can be
+// read; one that must first be made ready is opened as for writing.
+enum class Access { kRead, kWrite };
+
 // Resolves --url (or the default repository file), the namespace and the
 // credentials.
 // Throws: Failure kUsage for a bad --url; Failure kRepository when the
@@ -33,13 +40,21 @@ Endpoint selectEndpoint(const GlobalOptions& options);
 // the computer-system class, the policy schema (locateSchema) is compiled
 // into it, and when it holds no computer system, one is created
 // (CreationClassName and Name "Vantrel_UnitaryComputerSystem" and this host's
-// name). A real CIMOM is never changed: it serves its own classes.
+// name). A namespace that declares no class at all is made so only when it
+// is kDefaultNameSpace or options.createNamespace is set. A real CIMOM is
+// never changed: it serves its own classes.
 //
-// Throws: Failure (usage, repository) and what CIMClient throws (bad URL,
+// Throws: Failure kNotFound for a namespace the repository lacks and may not
+// make; Failure (usage, repository) and what CIMClient throws (bad URL,
 // unusable repository file, CIM and transport errors); `connection.password`
 // is set before anything can throw, so the caller can scrub messages.
+//
+// A CIMOM's requests wait options.timeoutSeconds (when not 0) to connect and
+// for each reply; with options.debug each one is traced as a line on
+// `debugLog`: "policyctl: debug: OPERATION TARGET: HTTP STATUS, OUTCOME, N ms".
 void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
-                    Connection& connection);
+                    Connection& connection, Access access = Access::kWrite,
+                    std::ostream* debugLog = nullptr);
 
 }  // namespace policyctl
 

@@ -3,11 +3,14 @@
 #include "Commit.h"
 #include "CommandRegistry.h"
 #include "Failure.h"
+#include "InputCheck.h"
 #include "Leftovers.h"
+#include "PolicyClasses.h"
 #include "RuleLookup.h"
 #include "RuleOutput.h"
 #include "RuleSettings.h"
 #include "RuleView.h"
+#include "UndeclaredIsEmptyHandle.h"
 
 namespace policyctl {
 namespace {
@@ -20,9 +23,15 @@ struct CreateArguments {
 };
 
 void createRule(Context& context, const CreateArguments& a) {
+  checkName("group", a.group, true);
+  checkName("rule name", a.name);
+  a.settings.check();
   const std::string fullName = a.realName ? a.name : a.group + a.name;
   cim::CIMClient& client = context.client();
   requireNoRule(client, fullName);
+  // The rule instance would be written before a missing member or
+  // association class showed: look for them all first.
+  requirePolicyClasses(client);
   PolicyRule rule{cim::String(a.group)};
   if (a.realName) {
     rule.SetRealName(cim::String(a.name), false);
@@ -45,6 +54,7 @@ void setRule(Context& context, const SetArguments& a) {
   if (!a.settings.anyGiven()) {
     throw Failure(ExitStatus::kUsage, "set: nothing to change; give at least one setting");
   }
+  a.settings.check();
   cim::CIMClient& client = context.client();
   LoadedRule loaded = loadRule(client, a.rule);
   a.settings.applyTo(*loaded.rule);
@@ -74,6 +84,7 @@ void completeRename(Context& context, const RenameArguments& a, LoadedRule& sour
 }
 
 void renameRule(Context& context, const RenameArguments& a) {
+  checkName("rule name", a.newName);
   cim::CIMClient& client = context.client();
   LoadedRule loaded = loadRule(client, a.rule);
   const cim::CIMObjectPath existing = findRulePath(client, a.newName);
@@ -94,11 +105,20 @@ void renameRule(Context& context, const RenameArguments& a) {
               viewOf(*loaded.rule, loaded.group));
 }
 
+// In a namespace that lacks some of the policy classes a rule can still be
+// deleted, with the members that can be found: there is none of a kind
+// whose association class is absent.
 void deleteRule(Context& context, const std::string& name) {
   cim::CIMClient& client = context.client();
-  LoadedRule loaded = loadRule(client, name);
+  const std::vector<std::string> missing = missingPolicyClasses(client);
+  PartialSchemaView partial(client);
+  cim::CIMClient& through = missing.empty() ? client : partial.client();
+  LoadedRule loaded = loadRule(through, name);
   loaded.rule->DeleteRule();
-  commitRule(*loaded.rule, context, name);
+  commitRuleThrough(*loaded.rule, context, through, name);
+  if (!missing.empty()) {
+    context.warn(lacksClasses(client, missing) + "; deleted the rule and what could be found of it");
+  }
   printDeletion(context.out(), context.format(), "Deleted rule " + quote(name) + ".", name);
 }
 

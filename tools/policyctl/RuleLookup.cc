@@ -4,14 +4,15 @@
 
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMValue.h>
+#include <vela/cim/EmbeddedHandle.h>
 #include <vela/policy/PropertyReaders.h>
 
 #include "Failure.h"
+#include "PolicyClasses.h"
 
 namespace policyctl {
 namespace {
 
-const char kRuleClass[] = "Vantrel_PraxetPolicyRule";
 const char kNameKey[] = "PolicyRuleName";
 
 cim::String ruleName(const cim::CIMObjectPath& path) {
@@ -60,10 +61,21 @@ LoadedRule loadRule(cim::CIMClient& client, const std::string& name) {
   return loadRuleAt(client, path);
 }
 
-std::vector<RuleSummary> summarizeRules(cim::CIMClient& client) {
+std::vector<RuleSummary> summarizeRules(cim::CIMClient& client,
+                                        const std::function<void(const std::string&)>& warn) {
   std::vector<RuleSummary> rules;
   for (const cim::CIMObjectPath& path : listRulePaths(client)) {
-    const LoadedRule loaded = loadRuleAt(client, path);
+    LoadedRule loaded;
+    try {
+      loaded = loadRuleAt(client, path);
+    } catch (const cim::DamagedInstanceException& e) {
+      // Loading any rule reads every association of the namespace: a damaged
+      // one belongs to no rule alone and stops the listing (it throws here).
+      client.enumInstancesE(kConditionAssociationClass);
+      client.enumInstancesE(kActionAssociationClass);
+      warn("rule " + quote(ruleName(path).toStdString()) + " left out: " + e.what());
+      continue;
+    }
     rules.push_back(RuleSummary{loaded.rule->m_name.toStdString(), loaded.group,
                                 loaded.rule->m_enabled, loaded.rule->m_conditions.size(),
                                 loaded.rule->m_actions.size()});

@@ -1,6 +1,7 @@
 #ifndef POLICYCTL_RULELOOKUP_H
 #define POLICYCTL_RULELOOKUP_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,15 @@ LoadedRule loadRuleAt(cim::CIMClient& client, const cim::CIMObjectPath& path);
 LoadedRule loadRule(cim::CIMClient& client, const std::string& name);
 
 // A summary of every stored rule, in the order of listRulePaths; each rule is
-// loaded to count its members. Throws: what loadRuleAt throws.
-std::vector<RuleSummary> summarizeRules(cim::CIMClient& client);
+// loaded to count its members. A rule that cannot be loaded because a stored
+// instance of it is damaged is left out, and `warn` is called with a line
+// naming the rule, the file and the instance: one damaged instance does not
+// hide the rest of the namespace. A damaged association, which the loading
+// of every rule reads, is not left out that way.
+// Throws: what loadRuleAt throws, other than DamagedInstanceException of an
+// instance that is not an association.
+std::vector<RuleSummary> summarizeRules(cim::CIMClient& client,
+                                        const std::function<void(const std::string&)>& warn);
 
 // Throws: Failure kAlreadyExists naming the rule when a rule named `name` is
 // stored.

@@ -1,17 +1,12 @@
 #include "RuleOutput.h"
 
-#include <cstdlib>
-
 #include "Json.h"
 #include "Table.h"
 
 namespace policyctl {
 namespace {
 
-// The listings write numbers in decimal; JSON carries them as numbers.
-unsigned long number(const std::string& decimal) {
-  return std::strtoul(decimal.c_str(), nullptr, 10);
-}
+unsigned long number(unsigned short value) { return value; }
 
 void writeRuleJson(JsonWriter& json, const RuleView& rule) {
   json.beginObject();
@@ -41,7 +36,7 @@ void writeRuleJson(JsonWriter& json, const RuleView& rule) {
   for (const ActionView& a : rule.actions) {
     json.beginObject();
     json.field("name", a.name);
-    json.field("log", a.log == "DoLog");
+    json.field("log", a.log);
     json.field("order", number(a.order));
     json.endObject();
   }
@@ -67,7 +62,8 @@ void printRuleTables(std::ostream& out, const RuleView& rule) {
     out << "Conditions:\n";
     Table conditions({"NAME", "INSTANCE", "VARIABLE", "OP", "VALUE", "GROUP"});
     for (const ConditionView& c : rule.conditions) {
-      conditions.addRow({c.name, c.instance, c.variable, c.op, c.value, c.group});
+      conditions.addRow(
+          {c.name, c.instance, c.variable, c.op, c.value, std::to_string(c.group)});
     }
     conditions.print(out);
   }
@@ -78,7 +74,9 @@ void printRuleTables(std::ostream& out, const RuleView& rule) {
   } else {
     out << "Actions:\n";
     Table actions({"NAME", "LOG", "ORDER"});
-    for (const ActionView& a : rule.actions) actions.addRow({a.name, a.log, a.order});
+    for (const ActionView& a : rule.actions) {
+      actions.addRow({a.name, a.log ? "DoLog" : "NoLog", std::to_string(a.order)});
+    }
     actions.print(out);
   }
 }

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "PolicyClasses.h"
 #include "CommandRegistry.h"
 #include "Commit.h"
 #include "Failure.h"
@@ -256,6 +257,9 @@ void applyRules(Context& context, const ApplyArguments& a) {
   const std::vector<RuleChange> changes = diffRuleSets(stored.entries, wanted, a.prune);
   std::map<std::string, const RuleEntry*> wantedByName;
   for (const RuleEntry& rule : wanted) wantedByName.emplace(rule.name, &rule);
+  // A new rule's instance would be written before a missing member or
+  // association class showed: look for them all before the first write.
+  if (!changes.empty()) requirePolicyClasses(client);
   for (const RuleChange& change : changes) {
     const auto it = wantedByName.find(change.name);
     applyChange(context, stored, it == wantedByName.end() ? nullptr : it->second, change);

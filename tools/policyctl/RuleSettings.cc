@@ -1,10 +1,13 @@
 #include "RuleSettings.h"
 
+#include "DecimalOption.h"
+#include "InputCheck.h"
+
 namespace policyctl {
 namespace {
 
 CLI::Option* addSetting(CLI::App& command, const char* name, int& value, const char* what) {
-  return command.add_option(name, value, what)->check(CLI::Range(0, 65535));
+  return command.add_option(name, value, what)->transform(decimalNumber(65535));
 }
 
 bool given(const CLI::Option* option) { return option->count() > 0; }
@@ -24,6 +27,10 @@ void RuleSettings::addOptions(CLI::App& command) {
                                        "ExecutionStrategy, 0 to 65535");
   decisionStrategyOption = addSetting(command, "--decision-strategy", decisionStrategy,
                                       "PolicyDecisionStrategy, 0 to 65535");
+}
+
+void RuleSettings::check() const {
+  if (given(descriptionOption)) checkText("description", description);
 }
 
 bool RuleSettings::anyGiven() const {

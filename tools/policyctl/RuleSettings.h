@@ -28,6 +28,9 @@ struct RuleSettings {
 
   // Adds --description and the five numeric options (0 to 65535) to `command`.
   void addOptions(CLI::App& command);
+  // Throws: Failure kUsage when a description given cannot be stored
+  // (checkText).
+  void check() const;
   // True when at least one of the options was given.
   bool anyGiven() const;
   // Calls the rule's setter of every option given.

@@ -8,21 +8,21 @@
 
 namespace policyctl {
 
-// One condition as the library's FetchCondition renders it.
+// One condition, its fields as the condition holds them.
 struct ConditionView {
   std::string name;
   std::string instance;
   std::string variable;
   std::string op;  // "<", "==", ">", ">=", "!=", "<=", or empty
   std::string value;
-  std::string group;  // decimal
+  unsigned short group = 0;
 };
 
-// One action as the library's FetchAction renders it.
+// One action, its fields as the action holds them.
 struct ActionView {
   std::string name;
-  std::string log;    // "DoLog" or "NoLog"
-  std::string order;  // decimal
+  bool log = false;
+  unsigned short order = 0;
 };
 
 // What the tool shows of a rule: its settings and its members in the rule's
@@ -49,8 +49,9 @@ struct RuleSummary {
   std::size_t actionCount = 0;
 };
 
-// The view of `rule` stored under `group`, its members taken from the
-// listings FetchCondition and FetchAction (one field per line).
+// The view of `rule` stored under `group`, its members read from their own
+// fields (not from the text listings, whose line structure a name or value
+// holding a line end would break). Every member in the rule's maps is shown.
 RuleView viewOf(const PolicyRule& rule, const std::string& group);
 
 }  // namespace policyctl

@@ -1,14 +1,30 @@
 #ifndef VELA_CIM_CIMCLIENT_H
 #define VELA_CIM_CIMCLIENT_H
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "vela/cim/CIMClientHandle.h"
 #include "vela/cim/CIMTransaction.h"
 #include "vela/cim/Enumeration.h"
+#include "vela/cim/NameSpace.h"
 
 namespace cim {
+
+// One CIM-XML request as it went, for a trace of a client's traffic. It never
+// holds a password or an Authorization header.
+struct RequestTrace {
+  std::string operation;  // "EnumerateInstanceNames"
+  // The CIMOM's URL without any password, the namespace, and the class or
+  // the instance path the request names.
+  std::string target;
+  int httpStatus = 0;  // 0 when no HTTP status came back
+  long elapsedMs = 0;
+  // "OK", the CIM status name of an ERROR reply ("CIM_ERR_NOT_FOUND"), or
+  // the failure ("timed out", "connection failed", "unusable reply").
+  std::string outcome;
+};
 
 // Settings of a connection. Credentials given here take precedence over those
 // in the URL; neither ever appears in a message.
@@ -25,27 +41,33 @@ struct ClientOptions {
   std::string caFile;
   // Replies larger than this are refused (TransportException TOO_LARGE).
   std::size_t maxResponseBytes = 256u * 1024u * 1024u;
+  // Called after each request over HTTP(S), a failed one too, on the
+  // client's thread; nothing is traced when empty.
+  std::function<void(const RequestTrace&)> trace;
 };
 
 // The client of one CIMOM namespace. All operations go to the namespace given
-// at construction.
+// at construction, in its canonical form (canonicalNameSpace), which
+// getNameSpace returns.
 //
 // URLs:
 //   http://[user[:password]@]host[:port]    CIM-XML over HTTP (port 5988)
 //   https://[user[:password]@]host[:port]   CIM-XML over HTTPS (port 5989)
 //   memory:[?mof=FILE[&mof=FILE...]]        a fresh in-process repository
 //   sqlite:PATH[?mof=FILE[&mof=FILE...]]    a repository kept in one SQLite file
+//   sqlite:PATH?mode=ro                     that file, for reading only
 // The MOF files are compiled into the client's namespace.
 //
 // Not synchronised: a client is used from one thread at a time.
 class CIMClient {
  public:
-  // Throws: MalformedURLException for a URL of no form above; the
-  // repository's errors for memory: and sqlite: (a bad MOF, a file that is
-  // not a repository).
+  // Throws: InvalidNameSpaceException for a namespace name that names none
+  // (checked before the URL is opened); MalformedURLException for a URL of
+  // no form above; the repository's errors for memory: and sqlite: (a bad
+  // MOF, a file that is not a repository).
   CIMClient(const String& url, const String& nameSpace,
             const ClientOptions& options = ClientOptions());
-  // Uses `handle`, shared.
+  // Uses `handle`, shared. Both throw InvalidNameSpaceException as above.
   CIMClient(std::shared_ptr<CIMClientHandle> handle, const String& nameSpace);
   // Uses `handle`, which the caller keeps alive while the client is in use.
   CIMClient(CIMClientHandle& handle, const String& nameSpace);

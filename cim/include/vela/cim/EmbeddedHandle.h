@@ -25,6 +25,15 @@ class RepositoryException : public Exception {
   using Exception::Exception;
 };
 
+// One stored instance whose bytes cannot be read (a damaged file): the
+// message names the file and the instance (its path, or, when the path
+// itself is damaged, its class, namespace and row). Only the operations that
+// read that instance fail; the others, and the other instances, are unharmed.
+class DamagedInstanceException : public RepositoryException {
+ public:
+  using RepositoryException::RepositoryException;
+};
+
 // An in-process CIMOM: the handle that CIMClient uses for memory: and sqlite:
 // URLs, and that a program may also build directly.
 //
@@ -80,6 +89,12 @@ class EmbeddedHandle : public CIMClientHandle {
   //   sqlite:PATH[?mof=FILE[&mof=FILE...]]   the repository kept in the file
   //                                          PATH (created when absent or
   //                                          empty)
+  //   sqlite:PATH?mode=ro                    the same, for reading only: the
+  //                                          file must hold a repository, is
+  //                                          never written (no -wal or -shm
+  //                                          file either, when this process
+  //                                          may not write it), and every
+  //                                          operation that writes fails
   // PATH and FILE are percent-decoded. Each MOF file is loaded into
   // `nameSpace` with loadMOF, in the order given.
   // Throws: MalformedURLException for a URL of neither form or with another

@@ -111,6 +111,12 @@ class MalformedURLException : public Exception {
   using Exception::Exception;
 };
 
+// A namespace name that names no namespace (canonicalNameSpace).
+class InvalidNameSpaceException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // Bytes from a server that are not the CIM-XML the operation expects.
 class CIMXMLParseException : public Exception {
  public:

@@ -1,0 +1,38 @@
+#ifndef POLICYCTL_POLICYCLASSES_H
+#define POLICYCTL_POLICYCLASSES_H
+
+#include <string>
+#include <vector>
+
+#include <vela/cim/CIMClient.h>
+
+namespace policyctl {
+
+// The classes of the policy schema the tool reads and writes, spelt as the
+// schema spells them.
+constexpr const char kRuleClass[] = "Vantrel_PraxetPolicyRule";
+constexpr const char kConditionClass[] = "Vantrel_PraxetPolicyCondition";
+constexpr const char kActionClass[] = "Vantrel_PraxetPolicyAction";
+constexpr const char kConditionAssociationClass[] = "Vantrel_PraxetPolicyConditionInPolicyRule";
+constexpr const char kActionAssociationClass[] = "Vantrel_PraxetPolicyActionInPolicyRule";
+constexpr const char kSystemClass[] = "Vantrel_UnitaryComputerSystem";
+
+// The rule, member and association classes that the client's namespace does
+// not declare, in the order above; empty when it declares them all. One
+// enumeration of instance names per class.
+// Throws: what the client throws, other than CIM_ERR_INVALID_CLASS.
+std::vector<std::string> missingPolicyClasses(cim::CIMClient& client);
+
+// Before anything is written: a namespace with only part of the schema would
+// take the rule and refuse its members, leaving a rule that cannot be loaded.
+// Throws: Failure kServer naming the namespace and every missing class;
+// what missingPolicyClasses throws.
+void requirePolicyClasses(cim::CIMClient& client);
+
+// The line that says `missing` (not empty) are absent from the namespace of
+// `client`, and how to mend it.
+std::string lacksClasses(cim::CIMClient& client, const std::vector<std::string>& missing);
+
+}  // namespace policyctl
+
+#endif

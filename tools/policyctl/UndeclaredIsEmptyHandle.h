@@ -1,0 +1,61 @@
+#ifndef POLICYCTL_UNDECLAREDISEMPTYHANDLE_H
+#define POLICYCTL_UNDECLAREDISEMPTYHANDLE_H
+
+#include <vela/cim/CIMClient.h>
+#include <vela/cim/CIMClientHandle.h>
+
+namespace policyctl {
+
+// A view of another handle in which a class the namespace does not declare
+// has no instances: its enumerations deliver nothing instead of failing with
+// CIM_ERR_INVALID_CLASS. Every other call, and every other failure, passes
+// through unchanged. With it the library can load, and so delete, a rule in
+// a namespace that lacks some of the association classes: there can be no
+// member of a kind whose association class is absent.
+//
+// The inner handle must outlive this one. Used from one thread at a time.
+class UndeclaredIsEmptyHandle : public cim::CIMClientHandle {
+ public:
+  explicit UndeclaredIsEmptyHandle(cim::CIMClientHandle& inner) : m_inner(inner) {}
+
+  cim::CIMObjectPath createInstance(const cim::String& ns,
+                                    const cim::CIMInstance& instance) override;
+  cim::CIMInstance getInstance(const cim::String& ns, const cim::CIMObjectPath& path,
+                               cim::ELocalOnlyFlag localOnly,
+                               cim::EIncludeQualifiersFlag includeQualifiers,
+                               cim::EIncludeClassOriginFlag includeClassOrigin,
+                               const cim::StringArray* propertyList) override;
+  void modifyInstance(const cim::String& ns, const cim::CIMInstance& instance,
+                      cim::EIncludeQualifiersFlag includeQualifiers,
+                      const cim::StringArray* propertyList) override;
+  void deleteInstance(const cim::String& ns, const cim::CIMObjectPath& path) override;
+  void enumInstanceNames(const cim::String& ns, const cim::CIMName& className,
+                         cim::CIMObjectPathResultHandlerIFC& result) override;
+  void enumInstances(const cim::String& ns, const cim::CIMName& className,
+                     cim::CIMInstanceResultHandlerIFC& result, cim::EDeepFlag deep,
+                     cim::ELocalOnlyFlag localOnly, cim::EIncludeQualifiersFlag includeQualifiers,
+                     cim::EIncludeClassOriginFlag includeClassOrigin,
+                     const cim::StringArray* propertyList) override;
+
+ private:
+  cim::CIMClientHandle& m_inner;
+};
+
+// A client on the namespace of another, through an UndeclaredIsEmptyHandle
+// on its handle. `client` must outlive it. Not copyable.
+class PartialSchemaView {
+ public:
+  explicit PartialSchemaView(cim::CIMClient& client)
+      : m_handle(client.getHandle()), m_client(m_handle, client.getNameSpace()) {}
+  PartialSchemaView(const PartialSchemaView&) = delete;
+  PartialSchemaView& operator=(const PartialSchemaView&) = delete;
+  cim::CIMClient& client() { return m_client; }
+
+ private:
+  UndeclaredIsEmptyHandle m_handle;
+  cim::CIMClient m_client;
+};
+
+}  // namespace policyctl
+
+#endif
