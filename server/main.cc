@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> namespaces;
   CLI::App app{"vela-cimserver: a CIM-XML server (DSP0200) over the embedded repository.\n"
                "Serves CreateInstance, GetInstance, ModifyInstance, DeleteInstance,\n"
-               "EnumerateInstanceNames and EnumerateInstances on POST /cimom."};
+               "EnumerateInstanceNames, EnumerateInstances, References, ReferenceNames,\n"
+               "Associators and AssociatorNames on POST /cimom."};
   app.add_option("--repository", options.repositoryUrl,
                  "memory:, memory:?mof=FILE, sqlite:PATH or sqlite:PATH?mof=FILE")
       ->capture_default_str();
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   app.add_option("--tls-key", options.tlsKeyFile, "PEM private key of --tls-cert")
       ->check(CLI::ExistingFile);
+  bool noAssociations = false;
+  app.add_flag("--no-association-operations", noAssociations,
+               "answer References, ReferenceNames, Associators and AssociatorNames with "
+               "CIM_ERR_NOT_SUPPORTED, as a CIMOM without them does");
   app.add_flag("--quiet", quiet, "log nothing but the listening address");
   CLI11_PARSE(app, argc, argv);
 
@@ -51,6 +56,7 @@ int main(int argc, char** argv) {
   }
   options.port = port >= 0 ? port : (options.tlsCertFile.empty() ? 5988 : 5989);
   if (anyNamespace) options.namespaces.clear();
+  options.associationOperations = !noAssociations;
   if (!namespaces.empty()) options.namespaces = namespaces;
   std::mutex logMutex;
   if (!quiet) {
