@@ -50,6 +50,9 @@ class CimServerTest : public PolicyctlTest {
     return file;
   }
 
+  // Runs every command that reads or edits rules and checks what they show.
+  void editRules();
+
   int m_port = 0;
   int m_files = 0;
   std::unique_ptr<BackgroundProcess> m_server;
@@ -74,7 +77,18 @@ class TlsServerTest : public CimServerTest {
   std::string m_cert;
 };
 
-TEST_F(CimServerTest, RulesAreEditedThroughTheServer) {
+// A server that answers the association operations CIM_ERR_NOT_SUPPORTED,
+// as a CIMOM without them: policyctl falls back to the default loader.
+class ServerWithoutAssociationsTest : public CimServerTest {
+ protected:
+  void SetUp() override { start({"--no-association-operations"}); }
+};
+
+TEST_F(CimServerTest, RulesAreEditedThroughTheServer) { editRules(); }
+
+TEST_F(ServerWithoutAssociationsTest, RulesAreEditedThroughTheServer) { editRules(); }
+
+void CimServerTest::editRules() {
   useUrl(url("admin"));
   env["VELA_PASSWORD"] = kRightPassword;
   createWebRule();

@@ -5,6 +5,7 @@
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMValue.h>
 #include <vela/policy/PropertyReaders.h>
+#include <vela/policy/RuleSet.h>
 
 #include "Failure.h"
 
@@ -46,7 +47,7 @@ LoadedRule loadRuleAt(cim::CIMClient& client, const cim::CIMObjectPath& path) {
   LoadedRule loaded;
   const cim::String group = getCIMStringValue(client.getInstance(path), "GroupName");
   loaded.group = group.toStdString();
-  loaded.rule.reset(new PolicyRule(group, path, &client));
+  loaded.rule.reset(new PolicyRule(group, path, &client, PolicyRule::kTraverseAssociations));
   return loaded;
 }
 
@@ -61,12 +62,16 @@ LoadedRule loadRule(cim::CIMClient& client, const std::string& name) {
 }
 
 std::vector<RuleSummary> summarizeRules(cim::CIMClient& client) {
+  PolicyRuleList loaded = LoadPolicyRules(&client);
+  std::stable_sort(loaded.begin(), loaded.end(),
+                   [](const std::unique_ptr<PolicyRule>& a, const std::unique_ptr<PolicyRule>& b) {
+                     return ruleName(a->m_rulePath).compareTo(ruleName(b->m_rulePath)) < 0;
+                   });
   std::vector<RuleSummary> rules;
-  for (const cim::CIMObjectPath& path : listRulePaths(client)) {
-    const LoadedRule loaded = loadRuleAt(client, path);
-    rules.push_back(RuleSummary{loaded.rule->m_name.toStdString(), loaded.group,
-                                loaded.rule->m_enabled, loaded.rule->m_conditions.size(),
-                                loaded.rule->m_actions.size()});
+  for (const std::unique_ptr<PolicyRule>& rule : loaded) {
+    rules.push_back(RuleSummary{rule->m_name.toStdString(), rule->m_groupName.toStdString(),
+                                rule->m_enabled, rule->m_conditions.size(),
+                                rule->m_actions.size()});
   }
   return rules;
 }

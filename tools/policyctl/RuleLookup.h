@@ -30,6 +30,9 @@ std::vector<cim::CIMObjectPath> listRulePaths(cim::CIMClient& client);
 cim::CIMObjectPath findRulePath(cim::CIMClient& client, const std::string& name);
 
 // Loads the rule at `path` with all its members, and its stored GroupName.
+// The members come through the association operations (the rule keeps that
+// for the reload of its commits), or, from a CIMOM without them, as the
+// library loads them by default.
 // Throws: what the client and the library throw.
 LoadedRule loadRuleAt(cim::CIMClient& client, const cim::CIMObjectPath& path);
 
@@ -38,8 +41,9 @@ LoadedRule loadRuleAt(cim::CIMClient& client, const cim::CIMObjectPath& path);
 // none; what the client and the library throw.
 LoadedRule loadRule(cim::CIMClient& client, const std::string& name);
 
-// A summary of every stored rule, in the order of listRulePaths; each rule is
-// loaded to count its members. Throws: what loadRuleAt throws.
+// A summary of every stored rule, in the order of listRulePaths, from one
+// bulk load of the namespace (LoadPolicyRules): a handful of requests however
+// many rules there are. Throws: what the client and the library throw.
 std::vector<RuleSummary> summarizeRules(cim::CIMClient& client);
 
 // Throws: Failure kAlreadyExists naming the rule when a rule named `name` is
