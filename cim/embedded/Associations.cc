@@ -47,6 +47,17 @@ bool listed(const std::vector<String>& roles, const String& name) {
   return false;
 }
 
+// Hands each found instance, with its path, to `result`.
+void deliver(std::vector<StoredInstance> found, const StringArray* propertyList,
+             CIMInstanceResultHandlerIFC& result) {
+  for (StoredInstance& s : found) {
+    CIMInstance instance = propertyList ? embedded::selectProperties(s.instance, propertyList)
+                                        : std::move(s.instance);
+    instance.setPath(std::move(s.path));
+    result.handle(instance);
+  }
+}
+
 }  // namespace
 
 std::vector<StoredInstance> EmbeddedHandle::traverse(bool toFarEnds, const String& ns,
@@ -125,12 +136,8 @@ void EmbeddedHandle::associators(const String& ns, const CIMObjectPath& path,
                                  const CIMName& resultClass, const String& role,
                                  const String& resultRole, EIncludeQualifiersFlag,
                                  EIncludeClassOriginFlag, const StringArray* propertyList) {
-  for (const StoredInstance& s : traverse(true, ns, path, assocClass, resultClass, role,
-                                          resultRole)) {
-    CIMInstance instance = embedded::selectProperties(s.instance, propertyList);
-    instance.setPath(s.path);
-    result.handle(instance);
-  }
+  deliver(traverse(true, ns, path, assocClass, resultClass, role, resultRole), propertyList,
+          result);
 }
 
 void EmbeddedHandle::associatorNames(const String& ns, const CIMObjectPath& path,
@@ -147,12 +154,8 @@ void EmbeddedHandle::references(const String& ns, const CIMObjectPath& path,
                                 CIMInstanceResultHandlerIFC& result, const CIMName& resultClass,
                                 const String& role, EIncludeQualifiersFlag,
                                 EIncludeClassOriginFlag, const StringArray* propertyList) {
-  for (const StoredInstance& s : traverse(false, ns, path, CIMName(), resultClass, role,
-                                          String())) {
-    CIMInstance instance = embedded::selectProperties(s.instance, propertyList);
-    instance.setPath(s.path);
-    result.handle(instance);
-  }
+  deliver(traverse(false, ns, path, CIMName(), resultClass, role, String()), propertyList,
+          result);
 }
 
 void EmbeddedHandle::referenceNames(const String& ns, const CIMObjectPath& path,

@@ -48,11 +48,12 @@ bool isReference(const cim::CIMValue& v) {
 LoadingHandle::LoadingHandle(cim::CIMClientHandle& inner, const cim::String& clientNameSpace)
     : m_inner(inner), m_clientNameSpace(clientNameSpace) {}
 
-void LoadingHandle::remember(const cim::CIMInstance& instance, const cim::CIMName& asClass) {
+void LoadingHandle::remember(cim::CIMInstance instance, const cim::CIMName& asClass) {
   const cim::CIMObjectPath& path = instance.getPath();
   if (path.isNull()) return;
-  m_instances[namespaceText(path, m_clientNameSpace) + '\n' + bucketKey(path)] =
-      Held{asClass.empty() ? instance.getClassCIMName() : asClass, instance};
+  std::string key = namespaceText(path, m_clientNameSpace) + '\n' + bucketKey(path);
+  const cim::CIMName as = asClass.empty() ? instance.getClassCIMName() : asClass;
+  m_instances[std::move(key)] = Held{as, std::move(instance)};
 }
 
 const LoadingHandle::Held* LoadingHandle::heldEntry(const cim::CIMObjectPath& path) const {
@@ -68,12 +69,13 @@ const cim::CIMInstance* LoadingHandle::held(const cim::CIMObjectPath& path) cons
 }
 
 void LoadingHandle::answerTraversals(const cim::CIMName& assocClass,
-                                     const std::vector<cim::CIMInstance>& associations) {
+                                     std::vector<cim::CIMInstance> associations) {
   m_answersTraversals = true;
-  for (const cim::CIMInstance& association : associations) {
+  m_associations.reserve(m_associations.size() + associations.size());
+  for (cim::CIMInstance& moved : associations) {
     const std::size_t i = m_associations.size();
-    m_associations.push_back(Held{assocClass, association});
-    for (const cim::CIMProperty& p : association.getProperties()) {
+    m_associations.push_back(Held{assocClass, std::move(moved)});
+    for (const cim::CIMProperty& p : m_associations.back().instance.getProperties()) {
       if (!isReference(p.getValue())) continue;
       m_referrers.emplace(bucketKey(p.getValue().toCIMObjectPath()),
                           std::make_pair(i, p.getName().toString()));

@@ -29,15 +29,17 @@ class LoadingHandle : public cim::CIMClientHandle {
   // getInstance of `instance.getPath()` (its host ignored) is answered with
   // `instance` from now on. `asClass`: the class it was enumerated as (a
   // class filter of Associators admits it under that name); empty: its own.
-  void remember(const cim::CIMInstance& instance, const cim::CIMName& asClass = cim::CIMName());
+  void remember(cim::CIMInstance instance, const cim::CIMName& asClass = cim::CIMName());
   // From now on References and Associators are answered from the held
   // associations and the remembered instances, as a server answers them,
   // without a request: References with the associations whose reference
   // `role` is the object (CIMObjectPath::equals), in the order they were
   // added; Associators with the remembered instances their other references
   // name. Adds `associations`, enumerated as instances of `assocClass`.
-  void answerTraversals(const cim::CIMName& assocClass,
-                        const std::vector<cim::CIMInstance>& associations);
+  void answerTraversals(const cim::CIMName& assocClass, std::vector<cim::CIMInstance> associations);
+  // answerTraversals was called: References and Associators send nothing,
+  // and getInstance of what they return sends nothing either.
+  bool answersTraversals() const { return m_answersTraversals; }
 
   cim::CIMObjectPath createInstance(const cim::String& ns, const cim::CIMInstance& instance) override;
   cim::CIMInstance getInstance(const cim::String& ns, const cim::CIMObjectPath& path,

@@ -25,12 +25,18 @@ bool traverseMembers(PolicyRule& rule, cim::CIMClient& client, Members members) 
   const char* associationClass =
       conditions ? schema::kConditionAssociationClass : schema::kActionAssociationClass;
   const char* memberClass = conditions ? schema::kConditionClass : schema::kActionClass;
+  // Over a bulk load's snapshot, which holds every member already, the
+  // members are fetched from it, and Associators would only copy them.
+  LoadingHandle* snapshot = dynamic_cast<LoadingHandle*>(&client.getHandle());
+  const bool overSnapshot = snapshot && snapshot->answersTraversals();
   cim::CIMInstanceEnumeration associations;
   cim::CIMInstanceEnumeration found;
   try {
     associations = client.referencesE(rule.m_rulePath, associationClass, schema::kGroupComponent);
-    found = client.associatorsE(rule.m_rulePath, associationClass, memberClass,
-                                schema::kGroupComponent, schema::kPartComponent);
+    if (!overSnapshot) {
+      found = client.associatorsE(rule.m_rulePath, associationClass, memberClass,
+                                  schema::kGroupComponent, schema::kPartComponent);
+    }
   } catch (const cim::CIMException& e) {
     if (e.getErrNo() != cim::CIM_ERR_NOT_SUPPORTED) throw;
     rule.m_memberLoading = PolicyRule::kEnumerateAssociations;
@@ -41,7 +47,8 @@ bool traverseMembers(PolicyRule& rule, cim::CIMClient& client, Members members) 
   // the server.
   LoadingHandle prefetched(client.getHandle(), client.getNameSpace());
   while (found.hasMoreElements()) prefetched.remember(found.nextElement());
-  cim::CIMClient memberClient(prefetched, client.getNameSpace());
+  cim::CIMClient memberClient(overSnapshot ? client.getHandle() : prefetched,
+                              client.getNameSpace());
   while (associations.hasMoreElements()) {
     const cim::CIMInstance association = associations.nextElement();
     if (!rule.m_rulePath.equals(getCIMObjectPathValue(association, schema::kGroupComponent))) {
