@@ -9,49 +9,24 @@
 
 #include <vela/cim/Enumeration.h>
 
+#include "persistence/LoadedProperties.h"
 #include "persistence/LoadingHandle.h"
 #include "repository/SchemaNames.h"
 
 namespace {
 
-// The properties a load reads of each class besides the keys, which every
-// enumerated path carries: asking for these only leaves out of the replies
-// what the loaders never read, above all the association's two references,
-// which its path holds already (a namespace's associations are most of what
-// the enumerations bring).
-const char* const kRuleProperties[] = {
-    schema::kPolicyRuleName,   schema::kDescription,       schema::kGroupName,
-    schema::kConditionListType, schema::kSequencedActions, schema::kEnabled,
-    schema::kExecutionStrategy, schema::kPolicyDecisionStrategy, schema::kIndObject};
-const char* const kConditionProperties[] = {schema::kPolicyConditionName, schema::kTargetInstance,
-                                            schema::kTargetVariable, schema::kTargetValue,
-                                            schema::kConditionType};
-const char* const kActionProperties[] = {schema::kPolicyActionName, schema::kDoActionLogging};
-const char* const kConditionAssociationProperties[] = {schema::kGroupNumber,
-                                                       schema::kConditionNegated};
-const char* const kActionAssociationProperties[] = {schema::kActionOrder};
-
-// The instances of `className` with the properties `names`, each completed
-// with the key properties its path holds and the reply left out (a key is a
-// property of the instance: the same value either way).
-template <std::size_t N>
+// The instances of `className` with the properties `names`, completed with
+// the keys their paths hold.
 std::vector<cim::CIMInstance> enumerate(cim::CIMClient& client, const char* className,
-                                        const char* const (&names)[N]) {
-  cim::StringArray propertyList;
-  for (const char* name : names) propertyList.push_back(cim::String(name));
+                                        const cim::StringArray& names) {
   cim::CIMInstanceEnumeration found =
       client.enumInstancesE(className, cim::E_DEEP, cim::E_NOT_LOCAL_ONLY,
-                            cim::E_EXCLUDE_QUALIFIERS, cim::E_EXCLUDE_CLASS_ORIGIN, &propertyList);
+                            cim::E_EXCLUDE_QUALIFIERS, cim::E_EXCLUDE_CLASS_ORIGIN, &names);
   std::vector<cim::CIMInstance> instances;
   instances.reserve(found.numberOfElements());
   while (found.hasMoreElements()) {
-    cim::CIMInstance instance = found.nextElement();
-    if (instance.getPath()) {
-      for (const cim::CIMProperty& key : instance.getPath().getKeys()) {
-        if (!instance.getProperty(key.getName())) instance.setProperty(key);
-      }
-    }
-    instances.push_back(std::move(instance));
+    instances.push_back(found.nextElement());
+    loading::completeWithKeys(instances.back());
   }
   return instances;
 }
@@ -62,20 +37,22 @@ PolicyRuleList LoadPolicyRules(cim::CIMClient* client, PolicyRule::MemberLoading
   PolicyRuleList rules;
   if (!client) return rules;
   const std::vector<cim::CIMInstance> ruleInstances =
-      enumerate(*client, schema::kRuleClass, kRuleProperties);
+      enumerate(*client, schema::kRuleClass, loading::ruleProperties());
   loading::LoadingHandle snapshot(client->getHandle(), client->getNameSpace());
-  for (cim::CIMInstance& member : enumerate(*client, schema::kConditionClass, kConditionProperties)) {
+  for (cim::CIMInstance& member : enumerate(*client, schema::kConditionClass, loading::conditionProperties())) {
     snapshot.remember(std::move(member), schema::kConditionClass);
   }
-  for (cim::CIMInstance& member : enumerate(*client, schema::kActionClass, kActionProperties)) {
+  for (cim::CIMInstance& member : enumerate(*client, schema::kActionClass, loading::actionProperties())) {
     snapshot.remember(std::move(member), schema::kActionClass);
   }
   snapshot.answerTraversals(
       schema::kConditionAssociationClass,
-      enumerate(*client, schema::kConditionAssociationClass, kConditionAssociationProperties));
+      enumerate(*client, schema::kConditionAssociationClass,
+                loading::conditionAssociationProperties()));
   snapshot.answerTraversals(
       schema::kActionAssociationClass,
-      enumerate(*client, schema::kActionAssociationClass, kActionAssociationProperties));
+      enumerate(*client, schema::kActionAssociationClass,
+                loading::actionAssociationProperties()));
   for (const cim::CIMInstance& rule : ruleInstances) snapshot.remember(rule);
 
   cim::CIMClient snapshotClient(snapshot, client->getNameSpace());

@@ -5,6 +5,7 @@
 
 #include <vela/cim/Exception.h>
 
+#include "persistence/LoadedProperties.h"
 #include "persistence/LoadingHandle.h"
 #include "persistence/MemberLoading.h"
 #include "repository/SchemaNames.h"
@@ -25,6 +26,10 @@ bool traverseMembers(PolicyRule& rule, cim::CIMClient& client, Members members) 
   const char* associationClass =
       conditions ? schema::kConditionAssociationClass : schema::kActionAssociationClass;
   const char* memberClass = conditions ? schema::kConditionClass : schema::kActionClass;
+  const cim::StringArray& associationProperties = conditions
+                                                      ? conditionAssociationProperties()
+                                                      : actionAssociationProperties();
+  const cim::StringArray& memberProperties = conditions ? conditionProperties() : actionProperties();
   // Over a bulk load's snapshot, which holds every member already, the
   // members are fetched from it, and Associators would only copy them.
   LoadingHandle* snapshot = dynamic_cast<LoadingHandle*>(&client.getHandle());
@@ -32,10 +37,14 @@ bool traverseMembers(PolicyRule& rule, cim::CIMClient& client, Members members) 
   cim::CIMInstanceEnumeration associations;
   cim::CIMInstanceEnumeration found;
   try {
-    associations = client.referencesE(rule.m_rulePath, associationClass, schema::kGroupComponent);
+    associations = client.referencesE(rule.m_rulePath, associationClass, schema::kGroupComponent,
+                                      cim::E_EXCLUDE_QUALIFIERS, cim::E_EXCLUDE_CLASS_ORIGIN,
+                                      &associationProperties);
     if (!overSnapshot) {
       found = client.associatorsE(rule.m_rulePath, associationClass, memberClass,
-                                  schema::kGroupComponent, schema::kPartComponent);
+                                  schema::kGroupComponent, schema::kPartComponent,
+                                  cim::E_EXCLUDE_QUALIFIERS, cim::E_EXCLUDE_CLASS_ORIGIN,
+                                  &memberProperties);
     }
   } catch (const cim::CIMException& e) {
     if (e.getErrNo() != cim::CIM_ERR_NOT_SUPPORTED) throw;
@@ -46,11 +55,16 @@ bool traverseMembers(PolicyRule& rule, cim::CIMClient& client, Members members) 
   // here; any other (one that is gone, one the server did not reach) from
   // the server.
   LoadingHandle prefetched(client.getHandle(), client.getNameSpace());
-  while (found.hasMoreElements()) prefetched.remember(found.nextElement());
+  while (found.hasMoreElements()) {
+    cim::CIMInstance member = found.nextElement();
+    completeWithKeys(member);
+    prefetched.remember(std::move(member));
+  }
   cim::CIMClient memberClient(overSnapshot ? client.getHandle() : prefetched,
                               client.getNameSpace());
   while (associations.hasMoreElements()) {
-    const cim::CIMInstance association = associations.nextElement();
+    cim::CIMInstance association = associations.nextElement();
+    completeWithKeys(association);
     if (!rule.m_rulePath.equals(getCIMObjectPathValue(association, schema::kGroupComponent))) {
       continue;
     }
