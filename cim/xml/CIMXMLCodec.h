@@ -139,10 +139,12 @@ std::string encodeRequest(const OperationRequest& request);
 // entity declarations, limits exceeded).
 OperationRequest decodeRequest(const std::string& body, const DecodeLimits& limits = DecodeLimits());
 
-// The objects of an association reply go out as VALUE.OBJECTWITHPATH with
-// INSTANCEPATH (or CLASSPATH) when their path names a host, else as
+// The instances of an association reply go out as VALUE.OBJECTWITHPATH with
+// INSTANCEPATH when their path names a host, else as
 // VALUE.OBJECTWITHLOCALPATH with LOCALINSTANCEPATH; the paths of the name
-// forms as OBJECTPATH, which needs a host.
+// forms as OBJECTPATH (INSTANCEPATH, or CLASSPATH for a path without keys),
+// which needs a host. `classes` are not written: the server this encoder
+// serves answers a traversal from a class with an error.
 // Throws: CIMXMLEncodeException as encodeRequest; also for a returned object
 // path without a namespace, or a name without a host.
 std::string encodeResponse(const OperationResponse& response);

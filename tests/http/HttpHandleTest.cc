@@ -287,6 +287,27 @@ TEST(HttpHandleTest, AChunkedReplyWithAnEmptyTrailerIsItsBody) {
   }
 }
 
+// Asked from a class, a CIMOM answers with classes: the instance forms of
+// the traversals refuse them rather than deliver nothing.
+TEST(HttpHandleTest, AClassAnswerToAnInstanceTraversalIsRefused) {
+  CannedServer server(okReply(envelope(
+      "1", "Associators",
+      "<IRETURNVALUE><VALUE.OBJECTWITHPATH><CLASSPATH><NAMESPACEPATH><HOST>vm</HOST>"
+      "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH></NAMESPACEPATH>"
+      "<CLASSNAME NAME=\"Vantrel_UnitaryComputerSystem\"/></CLASSPATH>"
+      "<CLASS NAME=\"Vantrel_UnitaryComputerSystem\"></CLASS></VALUE.OBJECTWITHPATH>"
+      "</IRETURNVALUE>")));
+  CIMClient client(http::makeHttpHandle(server.url(), ClientOptions()), "root/cimv2");
+  try {
+    client.associatorsE(CIMObjectPath("Vantrel_UnitaryComputerSystem"));
+    ADD_FAILURE() << "no exception";
+  } catch (const CIMXMLParseException& e) {
+    EXPECT_NE(std::string(e.what()).find("the reply holds classes (Vantrel_UnitaryComputerSystem)"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
 // The CIMOM answers an operation it lacks with CIM_ERR_NOT_SUPPORTED, and
 // the client reports it as such.
 TEST(HttpHandleTest, AServerWithoutTheAssociationOperationsIsNotSupported) {
