@@ -40,6 +40,22 @@ bool admits(const std::set<String>& filter, const String& key) {
   return filter.empty() || filter.count(key) != 0;
 }
 
+// True when the class `classKey` or one of its superclasses is declared an
+// association: only association instances are traversed, whatever else
+// holds a reference.
+bool isAssociation(const embedded::ClassCatalog& catalog, const String& nsKey,
+                   const String& classKey) {
+  // Declarations never make a class its own ancestor; the bound only keeps
+  // the walk finite whatever the catalog holds.
+  const CIMClass* cls = catalog.find(nsKey, CIMName(classKey));
+  for (int steps = 0; cls && steps < 1000; ++steps) {
+    if (cls->isAssociation()) return true;
+    if (cls->getSuperClass().empty()) return false;
+    cls = catalog.find(nsKey, cls->getSuperClass());
+  }
+  return false;
+}
+
 bool listed(const std::vector<String>& roles, const String& name) {
   for (const String& role : roles) {
     if (role.equalsIgnoreCase(name)) return true;
@@ -97,6 +113,7 @@ std::vector<StoredInstance> EmbeddedHandle::traverse(bool toFarEnds, const Strin
   std::set<std::string> farSeen;
   for (embedded::Referrer& referrer : m_repository->referrers(nsKey, target)) {
     if (!admits(associations, referrer.classKey)) continue;
+    if (!isAssociation(catalog, nsKey, referrer.classKey)) continue;
     std::vector<String> nearRoles;
     for (const String& r : referrer.roles) {
       if (role.empty() || r.equalsIgnoreCase(role)) nearRoles.push_back(r);

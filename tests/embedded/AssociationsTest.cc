@@ -167,6 +167,27 @@ TEST_P(AssociationsTest, ReferencesInEveryFormFindTheirTarget) {
   EXPECT_EQ(3u, drain(m_client->referenceNamesE(askedWithHost, "Test_Note")).size());
 }
 
+// Only association instances are traversed: an ordinary instance that holds
+// a reference to the object is neither a reference of it nor leads anywhere.
+TEST_P(AssociationsTest, OnlyAssociationsAreTraversed) {
+  CIMClass plain("Test_Remark");
+  plain.addProperty(declare("Id", CIMDataType::STRING, true));
+  CIMPropertyDecl about = declare("About", CIMDataType::REFERENCE);
+  about.setReferenceClass("Test_Element");
+  plain.addProperty(about);
+  CIMClass derived("Test_SubNote", "Test_Note");  // an association by inheritance
+  m_handle->addClasses(kNameSpace, CIMClassArray{noteClass(), plain, derived});
+  CIMInstance remark("Test_Remark");
+  remark.setProperty("Id", CIMValue(String("r")));
+  remark.setProperty("About", CIMValue(elementPath("d")));
+  m_client->createInstance(remark);
+  CIMInstance sub = note("s", elementPath("d"));
+  sub.setClassName("Test_SubNote");
+  m_client->createInstance(sub);
+  EXPECT_EQ((std::vector<std::string>{"s"}),
+            keysOf(drain(m_client->referenceNamesE(elementPath("d"))), "Id"));
+}
+
 TEST_P(AssociationsTest, TheIndexFollowsModifyDeleteAndTheFile) {
   m_handle->addClasses(kNameSpace, CIMClassArray{noteClass()});
   const CIMObjectPath n = m_client->createInstance(note("n", elementPath("a")));
