@@ -7,6 +7,7 @@
 // requests does not depend on the store; and against a server without the
 // association operations the targeted load falls back, once.
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -92,6 +93,15 @@ class Store {
 
   CIMClient& client() { return *m_client; }
   std::size_t requests() const { return m_recorder->callCount(); }
+  // The operations sent since the last call, as "operation Class" lines.
+  std::vector<std::string> takeOperations() {
+    std::vector<std::string> out;
+    for (const vela_test::RecordedCall& call : m_recorder->calls()) {
+      out.push_back(call.operation + " " + shortClass(call.className));
+    }
+    m_recorder->clearCalls();
+    return out;
+  }
 
  private:
   Scratch m_dir;
@@ -216,7 +226,25 @@ TEST_P(EfficientLoadingTest, ARuleKeepsTheTargetedLoadThroughCommitsAndRefreshes
   PolicyRule rule("web-", paths[0], &store.client(), PolicyRule::kTraverseAssociations);
   ASSERT_TRUE(rule.ModifyConditionTargetValue("a", "42"));
   ASSERT_TRUE(rule.AddAction("z", Bool(false), 3));
+  store.takeOperations();
   ASSERT_TRUE(rule.CommitRuleObject(&store.client()));
+  // The reload at the end of the commit is the targeted one; without the
+  // association operations the rule fell back when it was loaded, and
+  // sends none of them again.
+  const std::vector<std::string> sent = store.takeOperations();
+  const bool listedAssociations =
+      std::find(sent.begin(), sent.end(), "enumInstanceNames ConditionAssoc") != sent.end();
+  const bool traversed = std::find(sent.begin(), sent.end(), "references Rule") != sent.end();
+  if (servesAssociations()) {
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ((std::vector<std::string>{"getInstance Rule", "references Rule", "associators Rule",
+                                        "references Rule", "associators Rule"}),
+              std::vector<std::string>(sent.end() - 5, sent.end()));
+    EXPECT_FALSE(listedAssociations);
+  } else {
+    EXPECT_FALSE(traversed);
+    EXPECT_TRUE(listedAssociations);
+  }
   PolicyRule expected("web-", paths[0], &store.client());
   EXPECT_EQ(ruleState(expected), ruleState(rule));
   EXPECT_EQ(String("42"), rule.m_conditions.at("a")->m_targetValue);
