@@ -144,7 +144,7 @@ def floor_of(t, name, fallback):
     return own if own is not None else fallback
 
 
-def per_request(t, area, name, what, floor):
+def per_request(t, area, name, what, floor, most_requests=None):
     s = t.seconds(name)
     if s is None:
         t.missing(area, name)
@@ -153,9 +153,13 @@ def per_request(t, area, name, what, floor):
     each = s / requests
     if floor:
         ratio = each / floor
+        target, met = "<= 1.3x", ratio <= 1.3
+        if most_requests is not None:
+            target = f"<= {most_requests} requests, " + target
+            met = met and requests <= most_requests
         t.row(area, what, f"{requests:.0f} requests, {duration(s)}",
-              f"{duration(each)}/request, floor {duration(floor)}", f"{ratio:.2f}x", "<= 1.3x",
-              yes(ratio <= 1.3))
+              f"{duration(each)}/request, floor {duration(floor)}", f"{ratio:.2f}x", target,
+              yes(met))
     else:
         t.row(area, what, f"{requests:.0f} requests, {duration(s)}",
               f"{duration(each)}/request, no floor measured")
@@ -178,6 +182,48 @@ def rule_load(t, floor):
             growth = max(each) / min(each)
             t.row(area, f"{transport}: time per request, largest / smallest namespace",
                   f"{growth:.2f}x", "", "", "cost grows only with requests", yes(growth <= 1.3))
+    for transport in ("http", "sqlite"):
+        for size in (10, 100, 1000):
+            name = f"BM_LoadRuleTargeted/{transport}/{size}"
+            if name in t.runs:
+                per_request(t, area, name,
+                            f"{transport}: targeted load, 1 rule of 5+5 among {size} rules",
+                            floor, most_requests=6)
+
+
+def listing(t):
+    area = "4 listing"
+    for transport in ("http", "sqlite"):
+        for size in (10, 100, 1000):
+            name = f"BM_LoadAllRules/{transport}/{size}"
+            if name not in t.runs:
+                continue
+            s = t.seconds(name)
+            if s is None:
+                t.missing(area, name)
+                continue
+            requests = t.counter(name, "requests")
+            t.row(area, f"{transport}: bulk load of {size} rules of 5+5",
+                  f"{requests:.0f} requests, {duration(s)}", "", "",
+                  "<= 8 requests, < 1 s", yes(requests <= 8 and s < 1))
+
+
+def commit_condition(t, floor):
+    area = "5 commit"
+    floor = floor_of(t, "BM_LoadFloor", floor)
+    for transport in ("http", "sqlite"):
+        counts = []
+        for size in (10, 100, 1000):
+            name = f"BM_CommitCondition/{transport}/{size}"
+            if name in t.runs:
+                per_request(t, area, name,
+                            f"{transport}: one condition's change, rule among {size}", floor)
+                if t.counter(name, "requests") is not None:
+                    counts.append(t.counter(name, "requests"))
+        if len(counts) > 1:
+            t.row(area, f"{transport}: commit requests, largest / smallest namespace",
+                  f"{max(counts):.0f} / {min(counts):.0f}", "", "", "the same",
+                  yes(max(counts) == min(counts)))
 
 
 def commit(t, floor):
@@ -266,7 +312,9 @@ def main(args):
     decode(t)
     encode(t)
     rule_load(t, floor)
+    listing(t)
     commit(t, floor)
+    commit_condition(t, floor)
     store(t)
     server_load(t)
     t.print()

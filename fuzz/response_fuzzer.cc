@@ -25,7 +25,9 @@ using cim::xml::Operation;
 
 const Operation kOperations[] = {Operation::CreateInstance,         Operation::GetInstance,
                                  Operation::ModifyInstance,         Operation::DeleteInstance,
-                                 Operation::EnumerateInstanceNames, Operation::EnumerateInstances};
+                                 Operation::EnumerateInstanceNames, Operation::EnumerateInstances,
+                                 Operation::References,             Operation::ReferenceNames,
+                                 Operation::Associators,            Operation::AssociatorNames};
 
 const cim::String kClientNameSpace("root/fuzz");
 

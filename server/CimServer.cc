@@ -212,6 +212,13 @@ void CimServer::Impl::serve(const httplib::Request& request, httplib::Response& 
   } else if (const UnservedMethod* call = std::get_if<UnservedMethod>(&checked)) {
     body = encodeNotSupported(*call);
     outcome = call->name + ": CIM_ERR_NOT_SUPPORTED (not served)";
+  } else if (!m_options.associationOperations &&
+             cim::xml::isAssociationOperation(
+                 std::get<cim::xml::OperationRequest>(checked).op)) {
+    const cim::xml::OperationRequest& call = std::get<cim::xml::OperationRequest>(checked);
+    const UnservedMethod unserved{call.messageId, cim::xml::operationName(call.op), true};
+    body = encodeNotSupported(unserved);
+    outcome = unserved.name + ": CIM_ERR_NOT_SUPPORTED (not served)";
   } else {
     body = runInstanceOperation(std::get<cim::xml::OperationRequest>(checked), outcome);
   }

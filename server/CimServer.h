@@ -2,7 +2,8 @@
 #define VELA_SERVER_CIMSERVER_H
 
 // A CIM-XML server (DSP0200 over HTTP or HTTPS) in front of the embedded
-// repository: the six instance operations, POSTed to /cimom.
+// repository: the six instance operations and the four association
+// operations, POSTed to /cimom.
 
 #include <cstddef>
 #include <functional>
@@ -43,6 +44,10 @@ struct CimServerOptions {
   int requestSeconds = 30;
   // Connections beyond this many are answered 503 and closed.
   std::size_t maxConnections = 1024;
+  // Serves References, ReferenceNames, Associators and AssociatorNames; when
+  // false they are answered CIM_ERR_NOT_SUPPORTED, as by a CIMOM that lacks
+  // them.
+  bool associationOperations = true;
   // PEM files: both given, the server speaks HTTPS only.
   std::string tlsCertFile;
   std::string tlsKeyFile;

@@ -41,7 +41,7 @@ bool isIdentifier(const std::string& name) {
   return true;
 }
 
-bool isOneOfTheSix(const std::string& name) {
+bool isServedOperation(const std::string& name) {
   try {
     cim::xml::operationFromName(name);
     return true;
@@ -127,7 +127,7 @@ CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
     if (!request) return reject(400, "request-not-valid", "GetClass without a ClassName");
     return *request;
   }
-  if (!isOneOfTheSix(name)) return UnservedMethod{message.attribute("ID").value(), name, true};
+  if (!isServedOperation(name)) return UnservedMethod{message.attribute("ID").value(), name, true};
   try {
     return cim::xml::decodeRequest(body, limits);
   } catch (const cim::Exception& e) {

@@ -31,7 +31,7 @@ struct Rejection {
   std::string detail;
 };
 
-// What a request turned out to be: one of the six instance operations, a
+// What a request turned out to be: one of the instance or association operations, a
 // GetClass, a method the server does not have, or a request it refuses.
 using CheckedRequest =
     std::variant<cim::xml::OperationRequest, ClassRequest, UnservedMethod, Rejection>;
@@ -44,7 +44,7 @@ using CheckedRequest =
 //                               namespace (percent-decoded, ignoring case);
 //                               for a METHODCALL, CIMMethod not its NAME
 // A valid call of an extrinsic method, or of an intrinsic method neither one
-// of the six instance operations nor GetClass, is an UnservedMethod.
+// of the instance or association operations nor GetClass, is an UnservedMethod.
 //   400 request-not-well-formed the body is not well-formed XML (not UTF-8,
 //                               or holding a control character XML forbids,
 //                               among the reasons)

@@ -2,7 +2,7 @@
 #define VELA_SERVER_UNSERVEDMETHOD_H
 
 // A valid request for a method this server does not have: an intrinsic one
-// other than the six instance operations and GetClass, or any extrinsic
+// other than the instance and association operations and GetClass, or any extrinsic
 // (METHODCALL) one. A CIM server answers those as it answers any operation
 // it lacks: a normal response carrying CIM_ERR_NOT_SUPPORTED, which a client
 // tells apart from a request it got wrong (those are HTTP 400s).

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> namespaces;
   CLI::App app{"vela-cimserver: a CIM-XML server (DSP0200) over the embedded repository.\n"
                "Serves CreateInstance, GetInstance, ModifyInstance, DeleteInstance,\n"
-               "EnumerateInstanceNames and EnumerateInstances on POST /cimom."};
+               "EnumerateInstanceNames, EnumerateInstances, References, ReferenceNames,\n"
+               "Associators and AssociatorNames on POST /cimom."};
   app.set_version_flag("--version", std::string("vela-cimserver ") + VELA_CIMSERVER_VERSION +
                                        "\nlibvela-cim " + cim::libraryVersion() + "\n" +
                                        cim::componentVersions() + ", cpp-httplib " +
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   app.add_option("--tls-key", options.tlsKeyFile, "PEM private key of --tls-cert")
       ->check(CLI::ExistingFile);
+  bool noAssociations = false;
+  app.add_flag("--no-association-operations", noAssociations,
+               "answer References, ReferenceNames, Associators and AssociatorNames with "
+               "CIM_ERR_NOT_SUPPORTED, as a CIMOM without them does");
   app.add_flag("--quiet", quiet, "log nothing but the listening address");
   CLI11_PARSE(app, argc, argv);
 
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
   }
   options.port = port >= 0 ? port : (options.tlsCertFile.empty() ? 5988 : 5989);
   if (anyNamespace) options.namespaces.clear();
+  options.associationOperations = !noAssociations;
   if (!namespaces.empty()) options.namespaces = namespaces;
   std::mutex logMutex;
   if (!quiet) {

@@ -64,6 +64,38 @@ class CountingHandle : public cim::CIMClientHandle {
     m_inner->enumInstances(ns, className, result, deep, localOnly, includeQualifiers,
                            includeClassOrigin, propertyList);
   }
+  void associators(const cim::String& ns, const cim::CIMObjectPath& path,
+                   cim::CIMInstanceResultHandlerIFC& result, const cim::CIMName& assocClass,
+                   const cim::CIMName& resultClass, const cim::String& role,
+                   const cim::String& resultRole, cim::EIncludeQualifiersFlag includeQualifiers,
+                   cim::EIncludeClassOriginFlag includeClassOrigin,
+                   const cim::StringArray* propertyList) override {
+    ++m_requests;
+    m_inner->associators(ns, path, result, assocClass, resultClass, role, resultRole,
+                         includeQualifiers, includeClassOrigin, propertyList);
+  }
+  void associatorNames(const cim::String& ns, const cim::CIMObjectPath& path,
+                       cim::CIMObjectPathResultHandlerIFC& result,
+                       const cim::CIMName& assocClass, const cim::CIMName& resultClass,
+                       const cim::String& role, const cim::String& resultRole) override {
+    ++m_requests;
+    m_inner->associatorNames(ns, path, result, assocClass, resultClass, role, resultRole);
+  }
+  void references(const cim::String& ns, const cim::CIMObjectPath& path,
+                  cim::CIMInstanceResultHandlerIFC& result, const cim::CIMName& resultClass,
+                  const cim::String& role, cim::EIncludeQualifiersFlag includeQualifiers,
+                  cim::EIncludeClassOriginFlag includeClassOrigin,
+                  const cim::StringArray* propertyList) override {
+    ++m_requests;
+    m_inner->references(ns, path, result, resultClass, role, includeQualifiers,
+                        includeClassOrigin, propertyList);
+  }
+  void referenceNames(const cim::String& ns, const cim::CIMObjectPath& path,
+                      cim::CIMObjectPathResultHandlerIFC& result,
+                      const cim::CIMName& resultClass, const cim::String& role) override {
+    ++m_requests;
+    m_inner->referenceNames(ns, path, result, resultClass, role);
+  }
 
  private:
   std::shared_ptr<cim::CIMClientHandle> m_inner;

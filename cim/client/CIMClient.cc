@@ -94,4 +94,79 @@ void CIMClient::enumInstances(const CIMName& className, CIMInstanceResultHandler
                           includeClassOrigin, propertyList);
 }
 
+CIMInstanceEnumeration CIMClient::associatorsE(const CIMObjectPath& path, const CIMName& assocClass,
+                                               const CIMName& resultClass, const String& role,
+                                               const String& resultRole,
+                                               EIncludeQualifiersFlag includeQualifiers,
+                                               EIncludeClassOriginFlag includeClassOrigin,
+                                               const StringArray* propertyList) {
+  CIMInstanceEnumeration result;
+  EnumerationBuilder<CIMInstance> builder(result);
+  associators(path, builder, assocClass, resultClass, role, resultRole, includeQualifiers,
+              includeClassOrigin, propertyList);
+  return result;
+}
+
+void CIMClient::associators(const CIMObjectPath& path, CIMInstanceResultHandlerIFC& result,
+                            const CIMName& assocClass, const CIMName& resultClass,
+                            const String& role, const String& resultRole,
+                            EIncludeQualifiersFlag includeQualifiers,
+                            EIncludeClassOriginFlag includeClassOrigin,
+                            const StringArray* propertyList) {
+  m_handle->associators(m_nameSpace, path, result, assocClass, resultClass, role, resultRole,
+                        includeQualifiers, includeClassOrigin, propertyList);
+}
+
+CIMObjectPathEnumeration CIMClient::associatorNamesE(const CIMObjectPath& path,
+                                                     const CIMName& assocClass,
+                                                     const CIMName& resultClass,
+                                                     const String& role,
+                                                     const String& resultRole) {
+  CIMObjectPathEnumeration result;
+  EnumerationBuilder<CIMObjectPath> builder(result);
+  associatorNames(path, builder, assocClass, resultClass, role, resultRole);
+  return result;
+}
+
+void CIMClient::associatorNames(const CIMObjectPath& path, CIMObjectPathResultHandlerIFC& result,
+                                const CIMName& assocClass, const CIMName& resultClass,
+                                const String& role, const String& resultRole) {
+  m_handle->associatorNames(m_nameSpace, path, result, assocClass, resultClass, role, resultRole);
+}
+
+CIMInstanceEnumeration CIMClient::referencesE(const CIMObjectPath& path, const CIMName& resultClass,
+                                              const String& role,
+                                              EIncludeQualifiersFlag includeQualifiers,
+                                              EIncludeClassOriginFlag includeClassOrigin,
+                                              const StringArray* propertyList) {
+  CIMInstanceEnumeration result;
+  EnumerationBuilder<CIMInstance> builder(result);
+  references(path, builder, resultClass, role, includeQualifiers, includeClassOrigin,
+             propertyList);
+  return result;
+}
+
+void CIMClient::references(const CIMObjectPath& path, CIMInstanceResultHandlerIFC& result,
+                           const CIMName& resultClass, const String& role,
+                           EIncludeQualifiersFlag includeQualifiers,
+                           EIncludeClassOriginFlag includeClassOrigin,
+                           const StringArray* propertyList) {
+  m_handle->references(m_nameSpace, path, result, resultClass, role, includeQualifiers,
+                       includeClassOrigin, propertyList);
+}
+
+CIMObjectPathEnumeration CIMClient::referenceNamesE(const CIMObjectPath& path,
+                                                    const CIMName& resultClass,
+                                                    const String& role) {
+  CIMObjectPathEnumeration result;
+  EnumerationBuilder<CIMObjectPath> builder(result);
+  referenceNames(path, builder, resultClass, role);
+  return result;
+}
+
+void CIMClient::referenceNames(const CIMObjectPath& path, CIMObjectPathResultHandlerIFC& result,
+                               const CIMName& resultClass, const String& role) {
+  m_handle->referenceNames(m_nameSpace, path, result, resultClass, role);
+}
+
 }  // namespace cim

@@ -327,9 +327,10 @@ void EmbeddedHandle::enumInstances(const String& ns, const CIMName& className,
     found = m_repository->list(namespaceKey(ns), classKeys);
     tx.commit();
   }
-  for (const StoredInstance& s : found) {
-    CIMInstance instance = embedded::selectProperties(s.instance, propertyList);
-    instance.setPath(inNamespace(s.path, ns));
+  for (StoredInstance& s : found) {
+    CIMInstance instance = propertyList ? embedded::selectProperties(s.instance, propertyList)
+                                        : std::move(s.instance);
+    instance.setPath(inNamespace(std::move(s.path), ns));
     result.handle(instance);
   }
 }

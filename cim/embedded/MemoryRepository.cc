@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ReferenceIndex.h"
+
 namespace cim {
 namespace embedded {
 
@@ -43,10 +45,18 @@ void MemoryRepository::undoBackTo(std::size_t size) noexcept {
     Undo& undo = m_undo.back();
     if (undo.catalog) {
       m_catalog = std::move(*undo.catalog);
-    } else if (undo.before) {
-      m_instances[undo.where][undo.key] = std::move(*undo.before);
     } else {
-      m_instances[undo.where].erase(undo.key);
+      // The reference index follows the rows it indexes.
+      ClassInstances& rows = m_instances[undo.where];
+      auto current = rows.find(undo.key);
+      if (current != rows.end()) {
+        unindexReferences(undo.where.first, undo.where.second, undo.key, current->second);
+        rows.erase(current);
+      }
+      if (undo.before) {
+        auto placed = rows.emplace(undo.key, std::move(*undo.before));
+        indexReferences(undo.where.first, undo.where.second, undo.key, placed.first->second);
+      }
     }
     m_undo.pop_back();
   }
@@ -82,21 +92,80 @@ bool MemoryRepository::find(const String& nsKey, const String& classKey, const s
   return true;
 }
 
+namespace {
+
+std::string indexKey(const String& nsKey, const std::string& target) {
+  std::string k = nsKey.toStdString();
+  k += '\0';
+  k += target;
+  return k;
+}
+
+}  // namespace
+
+void MemoryRepository::indexReferences(const String& nsKey, const String& classKey,
+                                       const std::string& key, const Row& row) {
+  for (const HeldReference& held : heldReferences(row.stored.instance, nsKey)) {
+    m_referrers[indexKey(nsKey, held.target)].emplace(row.order, Holder{classKey, key, held.role});
+  }
+}
+
+void MemoryRepository::unindexReferences(const String& nsKey, const String& classKey,
+                                         const std::string& key, const Row& row) {
+  for (const HeldReference& held : heldReferences(row.stored.instance, nsKey)) {
+    auto bucket = m_referrers.find(indexKey(nsKey, held.target));
+    if (bucket == m_referrers.end()) continue;
+    auto range = bucket->second.equal_range(row.order);
+    for (auto it = range.first; it != range.second;) {
+      if (it->second.classKey == classKey && it->second.key == key) {
+        it = bucket->second.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (bucket->second.empty()) m_referrers.erase(bucket);
+  }
+}
+
 void MemoryRepository::insert(const String& nsKey, const String& classKey, const std::string& key,
                               const StoredInstance& stored) {
   noteRow(nsKey, classKey, key);
-  m_instances[std::make_pair(nsKey, classKey)].emplace(key, Row{m_nextOrder++, stored});
+  auto placed = m_instances[std::make_pair(nsKey, classKey)].emplace(key, Row{m_nextOrder++, stored});
+  indexReferences(nsKey, classKey, key, placed.first->second);
 }
 
 void MemoryRepository::update(const String& nsKey, const String& classKey, const std::string& key,
                               const CIMInstance& instance) {
   noteRow(nsKey, classKey, key);
-  instancesOf(nsKey, classKey)->at(key).stored.instance = instance;
+  Row& row = instancesOf(nsKey, classKey)->at(key);
+  unindexReferences(nsKey, classKey, key, row);
+  row.stored.instance = instance;
+  indexReferences(nsKey, classKey, key, row);
 }
 
 void MemoryRepository::erase(const String& nsKey, const String& classKey, const std::string& key) {
   noteRow(nsKey, classKey, key);
-  instancesOf(nsKey, classKey)->erase(key);
+  ClassInstances* rows = instancesOf(nsKey, classKey);
+  unindexReferences(nsKey, classKey, key, rows->at(key));
+  rows->erase(key);
+}
+
+std::vector<Referrer> MemoryRepository::referrers(const String& nsKey, const std::string& target) {
+  std::vector<Referrer> result;
+  auto bucket = m_referrers.find(indexKey(nsKey, target));
+  if (bucket == m_referrers.end()) return result;
+  std::uint64_t last = 0;
+  for (const auto& entry : bucket->second) {
+    const Holder& holder = entry.second;
+    if (!result.empty() && entry.first == last && result.back().classKey == holder.classKey) {
+      result.back().roles.push_back(holder.role);
+      continue;
+    }
+    last = entry.first;
+    const Row& row = instancesOf(nsKey, holder.classKey)->at(holder.key);
+    result.push_back(Referrer{holder.classKey, row.stored, {holder.role}});
+  }
+  return result;
 }
 
 std::vector<const MemoryRepository::Row*> MemoryRepository::rowsInOrder(

@@ -50,6 +50,7 @@ class MemoryRepository : public Repository {
                                    const std::vector<String>& classKeys) override;
   std::vector<CIMObjectPath> listPaths(const String& nsKey,
                                        const std::vector<String>& classKeys) override;
+  std::vector<Referrer> referrers(const String& nsKey, const std::string& target) override;
 
  private:
   struct Row {
@@ -76,7 +77,21 @@ class MemoryRepository : public Repository {
   // The rows of the classes `classKeys` in `nsKey`, in creation order.
   std::vector<const Row*> rowsInOrder(const String& nsKey, const std::vector<String>& classKeys);
 
+  // One reference held by the instance at `key` of `classKey`.
+  struct Holder {
+    String classKey;
+    std::string key;
+    String role;
+  };
+  // By namespace key, NUL, target text; then by creation order of the holder.
+  typedef std::map<std::string, std::multimap<std::uint64_t, Holder>> ReferenceIndex;
+  void indexReferences(const String& nsKey, const String& classKey, const std::string& key,
+                       const Row& row);
+  void unindexReferences(const String& nsKey, const String& classKey, const std::string& key,
+                         const Row& row);
+
   ClassCatalog m_catalog;
+  ReferenceIndex m_referrers;
   std::map<std::pair<String, String>, ClassInstances> m_instances;  // by (namespace, class)
   std::uint64_t m_nextOrder = 0;
 

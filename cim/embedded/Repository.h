@@ -26,6 +26,14 @@ struct StoredInstance {
   CIMInstance instance;
 };
 
+// An instance that refers to a target (see ReferenceIndex.h), with the
+// properties whose references do.
+struct Referrer {
+  String classKey;
+  StoredInstance stored;
+  std::vector<String> roles;
+};
+
 // Not synchronised: EmbeddedHandle serialises every use.
 //
 // Transactions, at two levels:
@@ -89,6 +97,10 @@ class Repository {
   // without reading or decoding a single instance.
   virtual std::vector<CIMObjectPath> listPaths(const String& nsKey,
                                                const std::vector<String>& classKeys) = 0;
+  // The instances of `nsKey` holding a reference whose target text is
+  // `target` (referenceTarget), each once, in creation order. Kept by
+  // insert, update and erase in an index, so the cost is that of the result.
+  virtual std::vector<Referrer> referrers(const String& nsKey, const std::string& target) = 0;
 };
 
 // Runs one operation as a transaction: begun on construction, rolled back on

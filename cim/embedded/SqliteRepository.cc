@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "KeyText.h"
+#include "ReferenceIndex.h"
 #include "StoredEncoding.h"
 #include "vela/cim/EmbeddedHandle.h"
 
@@ -18,17 +19,37 @@ namespace {
 // The marker of a repository file and the layout version of its tables.
 // A new layout takes a new version; never reuse one.
 constexpr const char kFormat[] = "vela-cim embedded repository";
-constexpr std::int64_t kLayoutVersion = 1;
+// Version 2 added the table of references (instance_references); a file of
+// version 1 is brought to version 2 when it is opened.
+constexpr std::int64_t kLayoutVersion = 2;
+constexpr std::int64_t kUpgradableLayoutVersion = 1;
+
+// The references every instance holds, by target (ReferenceIndex.h), so that
+// the association operations find the instances referring to an object
+// without reading the others. `target` is the namespace key of the holder,
+// a NUL byte, then the target text.
+const char kCreateReferences[] =
+    "CREATE TABLE instance_references (instance INTEGER NOT NULL, role TEXT NOT NULL,"
+    " target BLOB NOT NULL);"
+    "CREATE INDEX instance_references_by_target ON instance_references (target, instance);"
+    "CREATE INDEX instance_references_by_instance ON instance_references (instance);";
 
 const char kCreateLayout[] =
     "CREATE TABLE vela_repository (name TEXT PRIMARY KEY, value NOT NULL);"
     "INSERT INTO vela_repository (name, value) VALUES"
-    " ('format', 'vela-cim embedded repository'), ('version', 1), ('class-generation', 0);"
+    " ('format', 'vela-cim embedded repository'), ('version', 2), ('class-generation', 0);"
     "CREATE TABLE classes (id INTEGER PRIMARY KEY, namespace TEXT NOT NULL,"
     " name TEXT NOT NULL, declaration BLOB NOT NULL, UNIQUE (namespace, name));"
     "CREATE TABLE instances (id INTEGER PRIMARY KEY, namespace TEXT NOT NULL,"
     " class TEXT NOT NULL, key BLOB NOT NULL, path BLOB NOT NULL, instance BLOB NOT NULL);"
     "CREATE UNIQUE INDEX instances_by_key ON instances (namespace, class, key);";
+
+std::string targetColumn(const String& nsKey, const std::string& target) {
+  std::string column = nsKey.toStdString();
+  column += '\0';
+  column += target;
+  return column;
+}
 
 // Returns the names of the tables in `db`, sorted.
 // Throws: RepositoryException `notRepository` when the file is not an SQLite
@@ -87,13 +108,23 @@ struct SqliteRepository::Statements {
                        " WHERE namespace = ?1 AND class = ?2 ORDER BY id"),
         classPaths(db,
                    "SELECT id, path FROM instances"
-                   " WHERE namespace = ?1 AND class = ?2 ORDER BY id") {}
+                   " WHERE namespace = ?1 AND class = ?2 ORDER BY id"),
+        instanceId(db, "SELECT id FROM instances WHERE namespace = ?1 AND class = ?2 AND key = ?3"),
+        insertReference(db,
+                        "INSERT INTO instance_references (instance, role, target)"
+                        " VALUES (?1, ?2, ?3)"),
+        deleteReferences(db, "DELETE FROM instance_references WHERE instance = ?1"),
+        referrers(db,
+                  "SELECT i.id, i.class, i.path, i.instance, r.role FROM instance_references r"
+                  " JOIN instances i ON i.id = r.instance WHERE r.target = ?1"
+                  " ORDER BY r.instance") {}
 
   SqliteStatement beginRead, beginWrite, commit, rollback;
   SqliteStatement savepoint, release, rollbackToSavepoint;
   SqliteStatement generation, bumpGeneration, allClasses, putClass;
   SqliteStatement anyInstance, findInstance, insertInstance, updateInstance, deleteInstance;
   SqliteStatement classInstances, classPaths;
+  SqliteStatement instanceId, insertReference, deleteReferences, referrers;
 };
 
 SqliteRepository::SqliteRepository(const std::string& path, bool readOnly)
@@ -130,8 +161,12 @@ void SqliteRepository::initialise() {
     const std::vector<std::string> tables = tableNames(m_db, notRepository);
     if (tables.empty()) {
       m_db.exec(kCreateLayout, "cannot create the repository's tables");
+      m_db.exec(kCreateReferences, "cannot create the table of references");
     } else {
       checkLayout(tables, notRepository);
+      if (std::find(tables.begin(), tables.end(), "instance_references") == tables.end()) {
+        addReferenceTable();
+      }
     }
     // Enumerations read a class's instances in creation order (by id). An
     // index on (namespace, class) holds them in that order, so SQLite neither
@@ -146,6 +181,45 @@ void SqliteRepository::initialise() {
     sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
+}
+
+void SqliteRepository::addReferenceTable() {
+  m_db.exec(kCreateReferences, "cannot create the table of references");
+  SqliteStatement all(m_db, "SELECT id, namespace, instance FROM instances ORDER BY id");
+  SqliteStatement add(m_db,
+                      "INSERT INTO instance_references (instance, role, target) VALUES (?1, ?2, ?3)");
+  auto run = all.run();
+  while (run.step()) {
+    const String nsKey(run.bytes(1));
+    for (const HeldReference& held : heldReferences(decodeInstance(run.bytes(2)), nsKey)) {
+      add.run()
+          .bind(1, run.integer(0))
+          .bindText(2, held.role.toStdString())
+          .bind(3, targetColumn(nsKey, held.target))
+          .step();
+    }
+  }
+  m_db.exec("UPDATE vela_repository SET value = 2 WHERE name = 'version'",
+            "cannot record the layout version");
+}
+
+void SqliteRepository::indexReferences(std::int64_t id, const String& nsKey,
+                                       const CIMInstance& instance) {
+  for (const HeldReference& held : heldReferences(instance, nsKey)) {
+    m_statements->insertReference.run()
+        .bind(1, id)
+        .bindText(2, held.role.toStdString())
+        .bind(3, targetColumn(nsKey, held.target))
+        .step();
+  }
+}
+
+std::int64_t SqliteRepository::idOf(const String& nsKey, const String& classKey,
+                                    const std::string& key) {
+  auto run = m_statements->instanceId.run();
+  run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString()).bind(3, key);
+  if (!run.step()) m_db.fail("the instance to change is not stored");
+  return run.integer(0);
 }
 
 void SqliteRepository::checkLayout(const std::vector<std::string>& tables,
@@ -170,7 +244,7 @@ void SqliteRepository::checkLayout(const std::vector<std::string>& tables,
     throw RepositoryException(notRepository + "its marker table names the format \"" + format +
                               "\"");
   }
-  if (version != kLayoutVersion) {
+  if (version != kLayoutVersion && version != kUpgradableLayoutVersion) {
     throw RepositoryException("sqlite:" + m_db.path() + ": the repository has layout version " +
                               std::to_string(version) + "; this build reads version " +
                               std::to_string(kLayoutVersion));
@@ -342,10 +416,14 @@ void SqliteRepository::insert(const String& nsKey, const String& classKey, const
       .bind(4, encodePath(stored.path))
       .bind(5, encodeInstance(stored.instance))
       .step();
+  indexReferences(sqlite3_last_insert_rowid(m_db.handle()), nsKey, stored.instance);
 }
 
 void SqliteRepository::update(const String& nsKey, const String& classKey, const std::string& key,
                               const CIMInstance& instance) {
+  const std::int64_t id = idOf(nsKey, classKey, key);
+  m_statements->deleteReferences.run().bind(1, id).step();
+  indexReferences(id, nsKey, instance);
   m_statements->updateInstance.run()
       .bindText(1, nsKey.toStdString())
       .bindText(2, classKey.toStdString())
@@ -355,6 +433,7 @@ void SqliteRepository::update(const String& nsKey, const String& classKey, const
 }
 
 void SqliteRepository::erase(const String& nsKey, const String& classKey, const std::string& key) {
+  m_statements->deleteReferences.run().bind(1, idOf(nsKey, classKey, key)).step();
   m_statements->deleteInstance.run()
       .bindText(1, nsKey.toStdString())
       .bindText(2, classKey.toStdString())
@@ -397,6 +476,27 @@ std::vector<CIMObjectPath> SqliteRepository::listPaths(const String& nsKey,
   result.reserve(rows.size());
   for (const auto& row : rows) {
     result.push_back(decodeStoredPath(std::get<1>(row), nsKey, std::get<2>(row), std::get<0>(row)));
+  }
+  return result;
+}
+
+std::vector<Referrer> SqliteRepository::referrers(const String& nsKey, const std::string& target) {
+  std::vector<Referrer> result;
+  auto run = m_statements->referrers.run();
+  run.bind(1, targetColumn(nsKey, target));
+  std::int64_t last = -1;
+  while (run.step()) {
+    const std::int64_t id = run.integer(0);
+    if (id == last) {
+      result.back().roles.push_back(String(run.bytes(4)));
+      continue;
+    }
+    last = id;
+    const String classKey(run.bytes(1));
+    CIMObjectPath path = decodeStoredPath(run.bytes(2), nsKey, classKey, id);
+    CIMInstance instance = decodeStoredInstance(run.bytes(3), nsKey, path);
+    result.push_back(Referrer{classKey, StoredInstance{std::move(path), std::move(instance)},
+                              {String(run.bytes(4))}});
   }
   return result;
 }

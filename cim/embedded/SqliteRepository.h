@@ -23,7 +23,8 @@ namespace embedded {
 // the next operation. Values are stored in the encoding of StoredEncoding.h.
 //
 // The file holds a marker table naming its format and layout version; a file
-// without it is refused, never reset.
+// without it is refused, never reset. A file of the previous layout (without
+// the table of references) is brought up to date when it is opened.
 //
 // Not synchronised: one connection, used by one thread at a time.
 class SqliteRepository : public Repository {
@@ -63,6 +64,7 @@ class SqliteRepository : public Repository {
                                    const std::vector<String>& classKeys) override;
   std::vector<CIMObjectPath> listPaths(const String& nsKey,
                                        const std::vector<String>& classKeys) override;
+  std::vector<Referrer> referrers(const String& nsKey, const std::string& target) override;
 
  private:
   struct Statements;
@@ -81,6 +83,13 @@ class SqliteRepository : public Repository {
                                    const CIMObjectPath& path) const;
   CIMObjectPath decodeStoredPath(const std::string& bytes, const String& nsKey,
                                  const String& classKey, std::int64_t row) const;
+  // Brings a file of the previous layout up to date: creates the table of
+  // references and fills it from the stored instances.
+  void addReferenceTable();
+  // Adds the references `instance` (stored at `id` in `nsKey`) holds.
+  void indexReferences(std::int64_t id, const String& nsKey, const CIMInstance& instance);
+  // The row id of a stored instance.
+  std::int64_t idOf(const String& nsKey, const String& classKey, const std::string& key);
 
   SqliteDatabase m_db;
   std::unique_ptr<Statements> m_statements;

@@ -26,6 +26,24 @@ const char* transportOutcome(TransportException::Kind kind) {
   }
 }
 
+xml::OperationRequest& traversal(xml::OperationRequest& request, const CIMObjectPath& path,
+                                 const CIMName& assocClass, const CIMName& resultClass,
+                                 const String& role, const String& resultRole) {
+  request.path = path;
+  request.assocClass = assocClass;
+  request.resultClass = resultClass;
+  request.role = role;
+  request.resultRole = resultRole;
+  return request;
+}
+
+void setObjectFlags(xml::OperationRequest& request, EIncludeQualifiersFlag includeQualifiers,
+                    EIncludeClassOriginFlag includeClassOrigin, const StringArray* propertyList) {
+  request.includeQualifiers = includeQualifiers == E_INCLUDE_QUALIFIERS;
+  request.includeClassOrigin = includeClassOrigin == E_INCLUDE_CLASS_ORIGIN;
+  setPropertyList(request, propertyList);
+}
+
 }  // namespace
 
 std::shared_ptr<CIMClientHandle> makeHttpHandle(const String& url, const ClientOptions& options) {
@@ -167,6 +185,58 @@ void HttpHandle::enumInstances(const String& ns, const CIMName& className,
   request.includeClassOrigin = includeClassOrigin == E_INCLUDE_CLASS_ORIGIN;
   setPropertyList(request, propertyList);
   for (const CIMInstance& instance : call(request).instances) result.handle(instance);
+}
+
+void HttpHandle::deliverObjects(const xml::OperationRequest& request,
+                                CIMInstanceResultHandlerIFC& result) {
+  const xml::OperationResponse response = call(request);
+  if (!response.classes.empty()) {
+    throw CIMXMLParseException(std::string(xml::operationName(request.op)) + " at " +
+                               m_transport.where() + ": the reply holds classes (" +
+                               response.classes[0].getName().toString().toStdString() +
+                               "), not instances");
+  }
+  for (const CIMInstance& instance : response.instances) result.handle(instance);
+}
+
+void HttpHandle::associators(const String& ns, const CIMObjectPath& path,
+                             CIMInstanceResultHandlerIFC& result, const CIMName& assocClass,
+                             const CIMName& resultClass, const String& role,
+                             const String& resultRole, EIncludeQualifiersFlag includeQualifiers,
+                             EIncludeClassOriginFlag includeClassOrigin,
+                             const StringArray* propertyList) {
+  xml::OperationRequest request = newRequest(xml::Operation::Associators, ns);
+  setObjectFlags(traversal(request, path, assocClass, resultClass, role, resultRole),
+                 includeQualifiers, includeClassOrigin, propertyList);
+  deliverObjects(request, result);
+}
+
+void HttpHandle::associatorNames(const String& ns, const CIMObjectPath& path,
+                                 CIMObjectPathResultHandlerIFC& result, const CIMName& assocClass,
+                                 const CIMName& resultClass, const String& role,
+                                 const String& resultRole) {
+  xml::OperationRequest request = newRequest(xml::Operation::AssociatorNames, ns);
+  traversal(request, path, assocClass, resultClass, role, resultRole);
+  for (const CIMObjectPath& found : call(request).paths) result.handle(found);
+}
+
+void HttpHandle::references(const String& ns, const CIMObjectPath& path,
+                            CIMInstanceResultHandlerIFC& result, const CIMName& resultClass,
+                            const String& role, EIncludeQualifiersFlag includeQualifiers,
+                            EIncludeClassOriginFlag includeClassOrigin,
+                            const StringArray* propertyList) {
+  xml::OperationRequest request = newRequest(xml::Operation::References, ns);
+  setObjectFlags(traversal(request, path, CIMName(), resultClass, role, String()),
+                 includeQualifiers, includeClassOrigin, propertyList);
+  deliverObjects(request, result);
+}
+
+void HttpHandle::referenceNames(const String& ns, const CIMObjectPath& path,
+                                CIMObjectPathResultHandlerIFC& result, const CIMName& resultClass,
+                                const String& role) {
+  xml::OperationRequest request = newRequest(xml::Operation::ReferenceNames, ns);
+  traversal(request, path, CIMName(), resultClass, role, String());
+  for (const CIMObjectPath& found : call(request).paths) result.handle(found);
 }
 
 }  // namespace http

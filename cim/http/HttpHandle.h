@@ -49,6 +49,27 @@ class HttpHandle : public CIMClientHandle {
                      ELocalOnlyFlag localOnly, EIncludeQualifiersFlag includeQualifiers,
                      EIncludeClassOriginFlag includeClassOrigin,
                      const StringArray* propertyList) override;
+  // The association operations. Paths and instances come back as the server
+  // sent them (INSTANCEPATHs keep their host). A reply that holds classes
+  // (the object asked about is a class) is refused by the instance forms.
+  void associators(const String& ns, const CIMObjectPath& path,
+                   CIMInstanceResultHandlerIFC& result, const CIMName& assocClass,
+                   const CIMName& resultClass, const String& role, const String& resultRole,
+                   EIncludeQualifiersFlag includeQualifiers,
+                   EIncludeClassOriginFlag includeClassOrigin,
+                   const StringArray* propertyList) override;
+  void associatorNames(const String& ns, const CIMObjectPath& path,
+                       CIMObjectPathResultHandlerIFC& result, const CIMName& assocClass,
+                       const CIMName& resultClass, const String& role,
+                       const String& resultRole) override;
+  void references(const String& ns, const CIMObjectPath& path,
+                  CIMInstanceResultHandlerIFC& result, const CIMName& resultClass,
+                  const String& role, EIncludeQualifiersFlag includeQualifiers,
+                  EIncludeClassOriginFlag includeClassOrigin,
+                  const StringArray* propertyList) override;
+  void referenceNames(const String& ns, const CIMObjectPath& path,
+                      CIMObjectPathResultHandlerIFC& result, const CIMName& resultClass,
+                      const String& role) override;
 
   // Connections opened so far (see HttpTransport::connectionsOpened).
   long connectionsOpened() const { return m_transport.connectionsOpened(); }
@@ -58,6 +79,8 @@ class HttpHandle : public CIMClientHandle {
   // Sends `request` and returns the decoded reply.
   // Throws: CIMException for an ERROR reply; as the class comment says.
   xml::OperationResponse call(const xml::OperationRequest& request);
+  // Sends References or Associators and delivers the instances.
+  void deliverObjects(const xml::OperationRequest& request, CIMInstanceResultHandlerIFC& result);
 
   // call() without its trace.
   xml::OperationResponse exchange(const xml::OperationRequest& request, int& httpStatus);

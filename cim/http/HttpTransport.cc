@@ -187,7 +187,25 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
                                  "\", not XML")
         .setHttpStatus(200);
   }
+  failCimStatus(method, transfer.reply);
   return std::move(transfer.reply.body);
+}
+
+void HttpTransport::failCimStatus(const std::string& method, const Reply& reply) const {
+  if (reply.cimStatusCode.empty()) return;
+  int code = 0;
+  for (char c : reply.cimStatusCode) {
+    if (c < '0' || c > '9' || code > 1000) {
+      throw TransportException(TransportException::PROTOCOL,
+                               method + " at " + m_where + ": the reply's CIMStatusCode \"" +
+                                   reply.cimStatusCode + "\" is not a number")
+          .setHttpStatus(200);
+    }
+    code = code * 10 + (c - '0');
+  }
+  if (code == 0) return;
+  const std::optional<std::string> description = percentDecode(reply.cimStatusDescription);
+  throw CIMException(code, String(description ? *description : reply.cimStatusDescription));
 }
 
 void HttpTransport::failTransfer(const std::string& method, int codeNumber,

@@ -51,7 +51,10 @@ class HttpTransport {
   //                   itself), or a reply that is not XML
   //   HTTP_STATUS     any other status than 200
   //   TOO_LARGE       a reply body larger than options.maxResponseBytes
-  // Every exception with a status carries it (getHttpStatus).
+  // Every exception with a status carries it (getHttpStatus). A CIM error the
+  // server reported in a CIMStatusCode header or trailer field (other than
+  // 0) is a CIMException with that code and the percent-decoded
+  // CIMStatusCodeDescription, whatever the body says.
   std::string post(const std::string& method, const std::string& nameSpace,
                    const std::string& body);
 
@@ -70,6 +73,8 @@ class HttpTransport {
   [[noreturn]] void failTransfer(const std::string& method, int code, const Reply& reply,
                                  int attempts) const;
   [[noreturn]] void failStatus(const std::string& method, const Reply& reply) const;
+  // Throws: as post() says, for a CIMStatusCode in `reply`.
+  void failCimStatus(const std::string& method, const Reply& reply) const;
   std::string scrubbed(std::string text) const;
 
   struct CurlDeleter {

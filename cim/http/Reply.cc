@@ -71,6 +71,10 @@ bool Reply::onHeaderLine(const char* data, std::size_t size) {
     contentType = printable(value);
   } else if (name == "cimerror") {
     cimError = printable(value);
+  } else if (name == "cimstatuscode") {
+    cimStatusCode = printable(value);
+  } else if (name == "cimstatuscodedescription") {
+    cimStatusDescription = value.substr(0, 1024);
   }
   return true;
 }

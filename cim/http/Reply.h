@@ -14,6 +14,11 @@ struct Reply {
   std::string reason;        // its reason phrase, control bytes replaced
   std::string contentType;
   std::string cimError;      // the CIMError header, empty when absent
+  // CIMStatusCode and CIMStatusCodeDescription (as received, percent-encoded),
+  // from the headers or from the trailer of a chunked reply: a server that
+  // was sent TE: trailers reports a CIM error there and nowhere in the body.
+  std::string cimStatusCode;
+  std::string cimStatusDescription;
   bool hasLength = false;    // a Content-Length header was seen
   bool chunked = false;      // Transfer-Encoding: chunked
   bool cutAtHeaders = false; // the transfer was stopped after the headers

@@ -1,7 +1,8 @@
 #ifndef VELA_CIM_XML_CIMXMLCODEC_H
 #define VELA_CIM_XML_CIMXMLCODEC_H
 
-// CIM-XML (DSP0201 2.x) messages of the six instance operations, both ways:
+// CIM-XML (DSP0201 2.x) messages of the six instance operations and the four
+// association operations, both ways:
 // the client encodes requests and decodes responses, the server decodes
 // requests and encodes responses. Knows nothing of HTTP.
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "vela/cim/Array.h"
+#include "vela/cim/CIMClass.h"
 #include "vela/cim/CIMInstance.h"
 #include "vela/cim/CIMName.h"
 #include "vela/cim/CIMObjectPath.h"
@@ -34,12 +36,22 @@ enum class Operation {
   ModifyInstance,
   DeleteInstance,
   EnumerateInstanceNames,
-  EnumerateInstances
+  EnumerateInstances,
+  References,
+  ReferenceNames,
+  Associators,
+  AssociatorNames
 };
+
+// The four operations that traverse associations.
+inline bool isAssociationOperation(Operation op) {
+  return op == Operation::References || op == Operation::ReferenceNames ||
+         op == Operation::Associators || op == Operation::AssociatorNames;
+}
 
 // The intrinsic method name: "CreateInstance", ... (also the CIMMethod header).
 const char* operationName(Operation op);
-// Throws: CIMXMLParseException for a name that is not one of the six.
+// Throws: CIMXMLParseException for a name that is not one of the ten.
 Operation operationFromName(const std::string& name);
 
 // Caps applied while decoding; exceeding one is a CIMXMLParseException.
@@ -59,8 +71,20 @@ struct DecodeLimits {
 //   EnumerateInstanceNames  className
 //   EnumerateInstances      className, deepInheritance, localOnly,
 //                           includeQualifiers, includeClassOrigin, propertyList
+//   References              path (ObjectName), resultClass, role,
+//                           includeQualifiers, includeClassOrigin, propertyList
+//   ReferenceNames          path (ObjectName), resultClass, role
+//   Associators             path (ObjectName), assocClass, resultClass, role,
+//                           resultRole, includeQualifiers, includeClassOrigin,
+//                           propertyList
+//   AssociatorNames         path (ObjectName), assocClass, resultClass, role,
+//                           resultRole
 // Flags are always sent as IPARAMVALUEs with the values given; a request
-// that omits one decodes to the DSP0200 default of that parameter.
+// that omits one decodes to the DSP0200 default of that parameter. The
+// filters of the association operations (class names, roles) are sent only
+// when not empty, and decode to empty when absent. An ObjectName without keys
+// names a class and goes out as CLASSNAME (and a CLASSNAME decodes to a path
+// without keys).
 struct OperationRequest {
   Operation op = Operation::GetInstance;
   std::string messageId = "1";
@@ -74,6 +98,10 @@ struct OperationRequest {
   bool deepInheritance = true;
   bool hasPropertyList = false;
   StringArray propertyList;
+  CIMName assocClass;
+  CIMName resultClass;
+  String role;
+  String resultRole;
 };
 
 // The outcome of one call: an ERROR, or the return value of `op`:
@@ -82,6 +110,12 @@ struct OperationRequest {
 //   ModifyInstance, DeleteInstance  nothing
 //   EnumerateInstanceNames  paths
 //   EnumerateInstances      instances (each remembering its path)
+//   References, Associators instances (each remembering its path, which
+//                           keeps the host and namespace the reply gave), or,
+//                           when the object asked about is a class, classes
+//                           with their paths in classPaths (no keys)
+//   ReferenceNames, AssociatorNames  paths (a class path has no keys)
+// An association reply without IRETURNVALUE is an empty result.
 struct OperationResponse {
   Operation op = Operation::GetInstance;
   std::string messageId = "1";
@@ -92,6 +126,8 @@ struct OperationResponse {
   CIMInstance instance;
   CIMObjectPathArray paths;
   CIMInstanceArray instances;
+  CIMClassArray classes;
+  CIMObjectPathArray classPaths;
 };
 
 // The request body. References are written as OpenWBEM 4 clients write them:
@@ -103,6 +139,14 @@ std::string encodeRequest(const OperationRequest& request);
 // entity declarations, limits exceeded).
 OperationRequest decodeRequest(const std::string& body, const DecodeLimits& limits = DecodeLimits());
 
+// The instances of an association reply go out as VALUE.OBJECTWITHPATH with
+// INSTANCEPATH when their path names a host, else as
+// VALUE.OBJECTWITHLOCALPATH with LOCALINSTANCEPATH; the paths of the name
+// forms as OBJECTPATH (INSTANCEPATH, or CLASSPATH for a path without keys),
+// which needs a host. `classes` are not written: the server this encoder
+// serves answers a traversal from a class with an error.
+// Throws: CIMXMLEncodeException as encodeRequest; also for a returned object
+// path without a namespace, or a name without a host.
 std::string encodeResponse(const OperationResponse& response);
 // Decodes the response to a request for `op`. Paths without a namespace get
 // `clientNameSpace`, so a path returned by CreateInstance equals the

@@ -57,6 +57,77 @@ void writeNamedInstance(XmlWriter& w, const CIMInstance& instance) {
   w.close("VALUE.NAMEDINSTANCE");
 }
 
+void classParameter(XmlWriter& w, const char* name, const CIMName& className) {
+  if (className.empty()) return;
+  parameter(w, name, [&] {
+    w.open("CLASSNAME");
+    w.attribute("NAME", className.toString().toStdString());
+    w.endEmpty();
+  });
+}
+
+void roleParameter(XmlWriter& w, const char* name, const String& role) {
+  if (role.empty()) return;
+  parameter(w, name, [&] { w.textElement("VALUE", role.toStdString()); });
+}
+
+// ObjectName: an instance as INSTANCENAME, a class (a path without keys)
+// as CLASSNAME.
+void objectNameParameter(XmlWriter& w, const CIMObjectPath& path) {
+  if (path.isNull()) throw CIMXMLEncodeException("the object of an association operation is null");
+  parameter(w, "ObjectName", [&] {
+    if (path.getKeys().empty()) {
+      w.open("CLASSNAME");
+      w.attribute("NAME", path.getClassName().toStdString());
+      w.endEmpty();
+    } else {
+      writeInstanceName(w, path);
+    }
+  });
+}
+
+// The parameters of the four association operations, in the order of their
+// DSP0200 signatures.
+void writeAssociationParameters(XmlWriter& w, const OperationRequest& r) {
+  const bool associators = r.op == Operation::Associators || r.op == Operation::AssociatorNames;
+  const bool objects = r.op == Operation::Associators || r.op == Operation::References;
+  objectNameParameter(w, r.path);
+  if (associators) classParameter(w, "AssocClass", r.assocClass);
+  classParameter(w, "ResultClass", r.resultClass);
+  roleParameter(w, "Role", r.role);
+  if (associators) roleParameter(w, "ResultRole", r.resultRole);
+  if (objects) {
+    flagParameter(w, "IncludeQualifiers", r.includeQualifiers);
+    flagParameter(w, "IncludeClassOrigin", r.includeClassOrigin);
+    propertyListParameter(w, r);
+  }
+}
+
+// An object of an association reply with its path (see encodeResponse).
+void writeObjectWithPath(XmlWriter& w, const CIMInstance& instance) {
+  const CIMObjectPath& path = instance.getPath();
+  if (path.isNull() || path.getNameSpace().empty()) {
+    throw CIMXMLEncodeException("the instance of " + instance.getClassName().toStdString() +
+                                " has no path with a namespace to return it by");
+  }
+  const char* element =
+      path.getHost().empty() ? "VALUE.OBJECTWITHLOCALPATH" : "VALUE.OBJECTWITHPATH";
+  w.start(element);
+  writePathForm(w, path, false);
+  writeInstance(w, instance);
+  w.close(element);
+}
+
+void writeObjectPath(XmlWriter& w, const CIMObjectPath& path) {
+  if (path.isNull() || path.getHost().empty()) {
+    throw CIMXMLEncodeException("the returned path " + path.toString().toStdString() +
+                                " names no host");
+  }
+  w.start("OBJECTPATH");
+  writePathForm(w, path, path.getKeys().empty());
+  w.close("OBJECTPATH");
+}
+
 void writeParameters(XmlWriter& w, const OperationRequest& r) {
   switch (r.op) {
     case Operation::CreateInstance:
@@ -88,6 +159,12 @@ void writeParameters(XmlWriter& w, const OperationRequest& r) {
       flagParameter(w, "IncludeClassOrigin", r.includeClassOrigin);
       propertyListParameter(w, r);
       break;
+    case Operation::References:
+    case Operation::ReferenceNames:
+    case Operation::Associators:
+    case Operation::AssociatorNames:
+      writeAssociationParameters(w, r);
+      break;
   }
 }
 
@@ -114,6 +191,18 @@ void writeReturnValue(XmlWriter& w, const OperationResponse& r) {
     case Operation::EnumerateInstances:
       w.start("IRETURNVALUE");
       for (const CIMInstance& i : r.instances) writeNamedInstance(w, i);
+      w.close("IRETURNVALUE");
+      break;
+    case Operation::References:
+    case Operation::Associators:
+      w.start("IRETURNVALUE");
+      for (const CIMInstance& i : r.instances) writeObjectWithPath(w, i);
+      w.close("IRETURNVALUE");
+      break;
+    case Operation::ReferenceNames:
+    case Operation::AssociatorNames:
+      w.start("IRETURNVALUE");
+      for (const CIMObjectPath& p : r.paths) writeObjectPath(w, p);
       w.close("IRETURNVALUE");
       break;
   }

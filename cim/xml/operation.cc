@@ -10,7 +10,10 @@ namespace {
 // Indexed by Operation.
 const char* const kOperationNames[] = {"CreateInstance",         "GetInstance",
                                        "ModifyInstance",         "DeleteInstance",
-                                       "EnumerateInstanceNames", "EnumerateInstances"};
+                                       "EnumerateInstanceNames", "EnumerateInstances",
+                                       "References",             "ReferenceNames",
+                                       "Associators",            "AssociatorNames"};
+constexpr int kOperationCount = sizeof(kOperationNames) / sizeof(kOperationNames[0]);
 
 }  // namespace
 
@@ -18,11 +21,11 @@ const char* operationName(Operation op) { return kOperationNames[static_cast<int
 
 // Method names compare ignoring case, as CIM names do.
 Operation operationFromName(const std::string& name) {
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < kOperationCount; ++i) {
     if (String(name).equalsIgnoreCase(kOperationNames[i])) return static_cast<Operation>(i);
   }
   throw CIMXMLParseException("CIM-XML: \"" + name.substr(0, 64) +
-                             "\" is not one of the instance operations");
+                             "\" is not one of the instance or association operations");
 }
 
 }  // namespace xml

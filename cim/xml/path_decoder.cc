@@ -89,10 +89,11 @@ void decodeNamespacePath(pugi::xml_node namespacePath, CIMObjectPath& path,
   path.setNameSpace(decodeLocalNamespacePath(local, ctx));
 }
 
-// The two children of INSTANCEPATH / LOCALINSTANCEPATH: a namespace part
-// named `first`, then INSTANCENAME.
+// The two children of INSTANCEPATH / LOCALINSTANCEPATH (CLASSPATH /
+// LOCALCLASSPATH): a namespace part named `first`, then `second`
+// (INSTANCENAME or CLASSNAME).
 std::pair<pugi::xml_node, pugi::xml_node> twoParts(pugi::xml_node node, const char* first,
-                                                   const DecodeContext& ctx) {
+                                                   const char* second, const DecodeContext& ctx) {
   pugi::xml_node a;
   pugi::xml_node b;
   ctx.forEachChildElement(node, [&](pugi::xml_node c) {
@@ -100,14 +101,25 @@ std::pair<pugi::xml_node, pugi::xml_node> twoParts(pugi::xml_node node, const ch
       ctx.expect(c, first);
       a = c;
     } else if (!b) {
-      ctx.expect(c, "INSTANCENAME");
+      ctx.expect(c, second);
       b = c;
     } else {
       ctx.fail(c, std::string("unexpected element ") + c.name() + " in " + node.name());
     }
   });
-  if (!b) ctx.fail(node, std::string(node.name()) + " lacks " + first + " or INSTANCENAME");
+  if (!b) ctx.fail(node, std::string(node.name()) + " lacks " + first + " or " + second);
   return {a, b};
+}
+
+// <CLASSNAME NAME>: a path without keys.
+CIMObjectPath decodeClassName(pugi::xml_node className, const DecodeContext& ctx) {
+  ctx.expect(className, "CLASSNAME");
+  const char* name = ctx.requireAttribute(className, "NAME");
+  if (!*name) ctx.fail(className, "a CLASSNAME without a name");
+  if (const pugi::xml_node c = ctx.optionalChildElement(className)) {
+    ctx.fail(c, std::string("unexpected element ") + c.name() + " in CLASSNAME");
+  }
+  return CIMObjectPath(CIMName(name));
 }
 
 }  // namespace
@@ -136,29 +148,57 @@ CIMObjectPath decodeReturnedInstanceName(pugi::xml_node instanceName, const Deco
   return withClientNamespace(decodeInstanceName(instanceName, ctx), ctx);
 }
 
+namespace {
+
+// LOCALINSTANCEPATH / LOCALCLASSPATH (`local`) or INSTANCEPATH / CLASSPATH:
+// the namespace part, then the name `nameElement` read by `decodeName`.
+template <class DecodeName>
+CIMObjectPath decodeWrapped(pugi::xml_node form, bool local, const char* nameElement,
+                            DecodeName decodeName, const DecodeContext& ctx) {
+  const auto parts =
+      twoParts(form, local ? "LOCALNAMESPACEPATH" : "NAMESPACEPATH", nameElement, ctx);
+  CIMObjectPath path = decodeName(parts.second, ctx);
+  if (local) {
+    path.setNameSpace(decodeLocalNamespacePath(parts.first, ctx));
+  } else {
+    decodeNamespacePath(parts.first, path, ctx);
+  }
+  return withClientNamespace(std::move(path), ctx);
+}
+
+}  // namespace
+
+CIMObjectPath decodePathForm(pugi::xml_node form, bool& isClass, const DecodeContext& ctx) {
+  ctx.checkDepth(form);
+  isClass = false;
+  if (named(form, "INSTANCENAME")) {
+    return withClientNamespace(decodeInstanceName(form, ctx), ctx);
+  }
+  if (named(form, "LOCALINSTANCEPATH") || named(form, "INSTANCEPATH")) {
+    return decodeWrapped(form, named(form, "LOCALINSTANCEPATH"), "INSTANCENAME",
+                         decodeInstanceName, ctx);
+  }
+  isClass = true;
+  if (named(form, "CLASSNAME")) return withClientNamespace(decodeClassName(form, ctx), ctx);
+  if (named(form, "LOCALCLASSPATH") || named(form, "CLASSPATH")) {
+    return decodeWrapped(form, named(form, "LOCALCLASSPATH"), "CLASSNAME", decodeClassName, ctx);
+  }
+  ctx.fail(form, std::string("expected an instance or class path, found ") + form.name());
+}
+
 CIMObjectPath decodeValueReference(pugi::xml_node valueReference, const DecodeContext& ctx) {
   ctx.expect(valueReference, "VALUE.REFERENCE");
   ctx.checkDepth(valueReference);
   const pugi::xml_node form = ctx.onlyChildElement(valueReference);
-  if (named(form, "INSTANCENAME")) {
-    return withClientNamespace(decodeInstanceName(form, ctx), ctx);
-  }
-  if (named(form, "LOCALINSTANCEPATH")) {
-    const auto parts = twoParts(form, "LOCALNAMESPACEPATH", ctx);
-    CIMObjectPath path = decodeInstanceName(parts.second, ctx);
-    path.setNameSpace(decodeLocalNamespacePath(parts.first, ctx));
-    return withClientNamespace(std::move(path), ctx);
-  }
-  if (named(form, "INSTANCEPATH")) {
-    const auto parts = twoParts(form, "NAMESPACEPATH", ctx);
-    CIMObjectPath path = decodeInstanceName(parts.second, ctx);
-    decodeNamespacePath(parts.first, path, ctx);
-    return withClientNamespace(std::move(path), ctx);
-  }
   if (named(form, "CLASSNAME") || named(form, "LOCALCLASSPATH") || named(form, "CLASSPATH")) {
     ctx.fail(form, "a reference to a class, which this client cannot represent");
   }
-  ctx.fail(form, std::string("unexpected element ") + form.name() + " in VALUE.REFERENCE");
+  if (!named(form, "INSTANCENAME") && !named(form, "LOCALINSTANCEPATH") &&
+      !named(form, "INSTANCEPATH")) {
+    ctx.fail(form, std::string("unexpected element ") + form.name() + " in VALUE.REFERENCE");
+  }
+  bool isClass = false;
+  return decodePathForm(form, isClass, ctx);
 }
 
 String decodeLocalNamespacePath(pugi::xml_node localNamespacePath, const DecodeContext& ctx) {

@@ -27,6 +27,12 @@ CIMObjectPath decodeReturnedInstanceName(pugi::xml_node instanceName, const Deco
 // withClientNamespace). Fails on class references.
 CIMObjectPath decodeValueReference(pugi::xml_node valueReference, const DecodeContext& ctx);
 
+// An instance path in any of its forms (INSTANCEPATH, LOCALINSTANCEPATH,
+// INSTANCENAME) or a class path in any of its (CLASSPATH, LOCALCLASSPATH,
+// CLASSNAME: a path without keys); `isClass` tells which. Host and namespace
+// are kept as given; a path without a namespace gets the client's.
+CIMObjectPath decodePathForm(pugi::xml_node form, bool& isClass, const DecodeContext& ctx);
+
 // <LOCALNAMESPACEPATH>: the NAMESPACE names joined by '/'.
 String decodeLocalNamespacePath(pugi::xml_node localNamespacePath, const DecodeContext& ctx);
 

@@ -101,29 +101,47 @@ void writeInstanceName(XmlWriter& w, const CIMObjectPath& path) {
   w.close("INSTANCENAME");
 }
 
+namespace {
+
+void writeClassName(XmlWriter& w, const CIMObjectPath& path) {
+  w.open("CLASSNAME");
+  w.attribute("NAME", path.getClassName().toStdString());
+  w.endEmpty();
+}
+
+}  // namespace
+
+void writePathForm(XmlWriter& w, const CIMObjectPath& path, bool isClass) {
+  if (path.isNull()) throw CIMXMLEncodeException("a path is null");
+  const auto name = [&] { isClass ? writeClassName(w, path) : writeInstanceName(w, path); };
+  if (!path.getHost().empty()) {
+    if (path.getNameSpace().empty()) {
+      throw CIMXMLEncodeException("the path " + path.toString().toStdString() +
+                                  " names a host but no namespace");
+    }
+    const char* element = isClass ? "CLASSPATH" : "INSTANCEPATH";
+    w.start(element);
+    w.start("NAMESPACEPATH");
+    w.textElement("HOST", path.getHost().toStdString());
+    writeLocalNamespacePath(w, path.getNameSpace());
+    w.close("NAMESPACEPATH");
+    name();
+    w.close(element);
+  } else if (!path.getNameSpace().empty()) {
+    const char* element = isClass ? "LOCALCLASSPATH" : "LOCALINSTANCEPATH";
+    w.start(element);
+    writeLocalNamespacePath(w, path.getNameSpace());
+    name();
+    w.close(element);
+  } else {
+    name();
+  }
+}
+
 void writeValueReference(XmlWriter& w, const CIMObjectPath& ref) {
   if (ref.isNull()) throw CIMXMLEncodeException("a reference is null");
   w.start("VALUE.REFERENCE");
-  if (!ref.getHost().empty()) {
-    if (ref.getNameSpace().empty()) {
-      throw CIMXMLEncodeException("the reference " + ref.toString().toStdString() +
-                                  " names a host but no namespace");
-    }
-    w.start("INSTANCEPATH");
-    w.start("NAMESPACEPATH");
-    w.textElement("HOST", ref.getHost().toStdString());
-    writeLocalNamespacePath(w, ref.getNameSpace());
-    w.close("NAMESPACEPATH");
-    writeInstanceName(w, ref);
-    w.close("INSTANCEPATH");
-  } else if (!ref.getNameSpace().empty()) {
-    w.start("LOCALINSTANCEPATH");
-    writeLocalNamespacePath(w, ref.getNameSpace());
-    writeInstanceName(w, ref);
-    w.close("LOCALINSTANCEPATH");
-  } else {
-    writeInstanceName(w, ref);
-  }
+  writePathForm(w, ref, false);
   w.close("VALUE.REFERENCE");
 }
 

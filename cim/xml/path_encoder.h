@@ -23,6 +23,13 @@ void writeLocalNamespacePath(XmlWriter& w, const String& nameSpace);
 // a key that is NULL, an array or an embedded instance.
 void writeInstanceName(XmlWriter& w, const CIMObjectPath& path);
 
+// An instance path (or, with `isClass`, a class path: its keys unused) in
+// the form its parts call for: INSTANCEPATH (CLASSPATH) with a host,
+// LOCALINSTANCEPATH (LOCALCLASSPATH) with only a namespace, INSTANCENAME
+// (CLASSNAME) with neither.
+// Throws: as writeInstanceName; also for a host without a namespace.
+void writePathForm(XmlWriter& w, const CIMObjectPath& path, bool isClass);
+
 // <VALUE.REFERENCE> holding `ref` in the form OpenWBEM 4 clients write:
 //   no namespace  -> INSTANCENAME
 //   a namespace   -> LOCALINSTANCEPATH

@@ -1,4 +1,5 @@
-// decodeRequest: an IMETHODCALL of one of the six instance operations.
+// decodeRequest: an IMETHODCALL of one of the instance or association
+// operations.
 
 #include <string>
 
@@ -33,19 +34,30 @@ class RequestReader {
     const Operation op = m_r.op;
     // Which operations take which optional parameters.
     const bool reads = op == Operation::GetInstance || op == Operation::EnumerateInstances;
-    const bool selects = reads || op == Operation::ModifyInstance;
+    const bool traverses = isAssociationOperation(op);
+    const bool associators = op == Operation::Associators || op == Operation::AssociatorNames;
+    const bool objects = op == Operation::Associators || op == Operation::References;
+    const bool selects = reads || op == Operation::ModifyInstance || objects;
     if (is(name, mainParameter(op))) {
       readMain(required(param, content));
     } else if (reads && is(name, "LocalOnly")) {
       flag(content, m_r.localOnly);
     } else if (selects && is(name, "IncludeQualifiers")) {
       flag(content, m_r.includeQualifiers);
-    } else if (reads && is(name, "IncludeClassOrigin")) {
+    } else if ((reads || objects) && is(name, "IncludeClassOrigin")) {
       flag(content, m_r.includeClassOrigin);
     } else if (op == Operation::EnumerateInstances && is(name, "DeepInheritance")) {
       flag(content, m_r.deepInheritance);
     } else if (selects && is(name, "PropertyList")) {
       propertyList(content);
+    } else if (associators && is(name, "AssocClass")) {
+      className(content, m_r.assocClass);
+    } else if (traverses && is(name, "ResultClass")) {
+      className(content, m_r.resultClass);
+    } else if (traverses && is(name, "Role")) {
+      text(content, m_r.role);
+    } else if (associators && is(name, "ResultRole")) {
+      text(content, m_r.resultRole);
     } else {
       m_ctx.fail(param, "unknown parameter " + quoted(name) + " of " + operationName(op));
     }
@@ -76,6 +88,11 @@ class RequestReader {
       case Operation::EnumerateInstanceNames:
       case Operation::EnumerateInstances:
         return "ClassName";
+      case Operation::References:
+      case Operation::ReferenceNames:
+      case Operation::Associators:
+      case Operation::AssociatorNames:
+        return "ObjectName";
     }
     return "";
   }
@@ -97,6 +114,16 @@ class RequestReader {
         m_ctx.expect(value, "CLASSNAME");
         m_r.className = CIMName(m_ctx.requireAttribute(value, "NAME"));
         break;
+      case Operation::References:
+      case Operation::ReferenceNames:
+      case Operation::Associators:
+      case Operation::AssociatorNames:
+        if (named(value, "CLASSNAME")) {
+          m_r.path = CIMObjectPath(CIMName(m_ctx.requireAttribute(value, "NAME")));
+        } else {
+          m_r.path = decodeInstanceName(value, m_ctx);
+        }
+        break;
     }
     m_seenMain = true;
   }
@@ -110,6 +137,19 @@ class RequestReader {
   void flag(pugi::xml_node content, bool& out) const {
     if (!content) return;
     out = decodeValue(content, CIMDataType::BOOLEAN, Embedding::kNone, m_ctx).toBool();
+  }
+
+  // A class name filter: CLASSNAME; absent (NULL) is no filter.
+  void className(pugi::xml_node content, CIMName& out) const {
+    if (!content) return;
+    m_ctx.expect(content, "CLASSNAME");
+    out = CIMName(m_ctx.requireAttribute(content, "NAME"));
+  }
+
+  // A role: a string VALUE; absent (NULL) is no filter.
+  void text(pugi::xml_node content, String& out) const {
+    if (!content) return;
+    out = decodeValue(content, CIMDataType::STRING, Embedding::kNone, m_ctx).toString();
   }
 
   void propertyList(pugi::xml_node content) {

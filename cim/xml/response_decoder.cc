@@ -1,9 +1,11 @@
-// decodeResponse: the IMETHODRESPONSE to one of the six instance operations.
+// decodeResponse: the IMETHODRESPONSE to one of the instance or association
+// operations.
 
 #include <limits>
 #include <string>
 
 #include "xml/CIMXMLCodec.h"
+#include "xml/association_decoder.h"
 #include "xml/document.h"
 #include "xml/envelope.h"
 #include "xml/instance_decoder.h"
@@ -54,9 +56,20 @@ void decodeReturnValue(pugi::xml_node value, OperationResponse& r, const DecodeC
       ctx.forEachChildElement(
           value, [&](pugi::xml_node c) { r.instances.push_back(decodeNamedInstance(c, ctx)); });
       break;
+    case Operation::References:
+    case Operation::Associators:
+      ctx.forEachChildElement(value, [&](pugi::xml_node c) { decodeObjectWithPath(c, r, ctx); });
+      break;
+    case Operation::ReferenceNames:
+    case Operation::AssociatorNames:
+      ctx.forEachChildElement(
+          value, [&](pugi::xml_node c) { r.paths.push_back(decodeObjectPath(c, ctx)); });
+      break;
   }
 }
 
+// An enumeration or traversal with nothing to return may leave IRETURNVALUE
+// out altogether (real servers do, for an empty association result).
 bool returnValueRequired(Operation op) {
   return op == Operation::CreateInstance || op == Operation::GetInstance;
 }

@@ -1,7 +1,8 @@
 // Loading a stored rule: the rule instance's properties, then the members
 // found through the association instances whose GroupComponent is the
 // rule's path. Every association of both classes in the namespace is fetched
-// whole and matched here.
+// whole and matched here, unless the rule asks for the load through the
+// association operations (TargetedLoading.h).
 
 #include <vela/policy/PolicyRule.h>
 #include <vela/policy/PropertyReaders.h>
@@ -9,6 +10,7 @@
 #include <vela/cim/Enumeration.h>
 
 #include "persistence/MemberLoading.h"
+#include "persistence/TargetedLoading.h"
 #include "repository/SchemaNames.h"
 #include "repository/ServerContract.h"
 
@@ -73,6 +75,7 @@ void forEachAssociationOf(const cim::CIMObjectPath& rulePath, const char* associ
 bool PolicyRule::EnumCondition(cim::CIMClient* client) {
   if (!client || !hasPath(m_rulePath)) return false;
   destroyAll(m_conditions);
+  if (loading::traverseMembers(*this, *client, loading::Members::kConditions)) return true;
   forEachAssociationOf(m_rulePath, schema::kConditionAssociationClass, *client,
                        [&](const cim::CIMInstance& association, const cim::CIMObjectPath& path) {
                          loading::addConditionFrom(association, path, *this, client);
@@ -83,6 +86,7 @@ bool PolicyRule::EnumCondition(cim::CIMClient* client) {
 bool PolicyRule::EnumAction(cim::CIMClient* client) {
   if (!client || !hasPath(m_rulePath)) return false;
   destroyAll(m_actions);
+  if (loading::traverseMembers(*this, *client, loading::Members::kActions)) return true;
   forEachAssociationOf(m_rulePath, schema::kActionAssociationClass, *client,
                        [&](const cim::CIMInstance& association, const cim::CIMObjectPath& path) {
                          loading::addActionFrom(association, path, *this, client);

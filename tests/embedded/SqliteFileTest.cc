@@ -210,7 +210,7 @@ const ForeignFileCase kForeignFiles[] = {
                     "INSERT INTO vela_repository VALUES ('format', 'vela-cim embedded repository'),"
                     " ('version', 99);");
      },
-     "the repository has layout version 99; this build reads version 1"},
+     "the repository has layout version 99; this build reads version 2"},
 };
 
 TEST_F(SqliteFileTest, AFileThatIsNotARepositoryIsRefusedAndLeftAlone) {

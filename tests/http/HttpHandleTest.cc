@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <mutex>
 #include <string>
 
@@ -128,6 +130,19 @@ const OperationCase kOperations[] = {
        Discard<CIMInstance> discard;
        c.enumInstances("Vantrel_UnitaryComputerSystem", discard);
      }},
+    {xml::Operation::References, "", [](CIMClient& c) { c.referencesE(systemPath()); }},
+    {xml::Operation::ReferenceNames, "<IRETURNVALUE></IRETURNVALUE>",
+     [](CIMClient& c) { c.referenceNamesE(systemPath()); }},
+    {xml::Operation::Associators, "",
+     [](CIMClient& c) {
+       Discard<CIMInstance> discard;
+       c.associators(systemPath(), discard);
+     }},
+    {xml::Operation::AssociatorNames, "",
+     [](CIMClient& c) {
+       Discard<CIMObjectPath> discard;
+       c.associatorNames(systemPath(), discard);
+     }},
 };
 
 TEST(HttpHandleTest, EachOperationIsSentAsTheMethodItNames) {
@@ -224,6 +239,87 @@ TEST(HttpHandleTest, RepliesThatAreNotTheExpectedCimXmlAreParseErrors) {
       EXPECT_NE(what.find("GetInstance at http://admin@127.0.0.1:"), std::string::npos) << what;
       EXPECT_EQ(what.find("hunter2x"), std::string::npos) << what;
     }
+  }
+}
+
+// A reply in chunks whose trailer carries the CIM status: a server sent
+// TE: trailers reports an error there, the body being an empty response.
+std::string chunkedReply(const std::string& body, const std::string& trailer) {
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", body.size());
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/xml; charset=utf-8\r\n"
+         "transfer-encoding: chunked\r\nCIMOperation: MethodResponse\r\n"
+         "Trailer: CIMStatusCode, CIMStatusCodeDescription, Content-Language\r\n\r\n" +
+         std::string(size) + "\r\n" + body + "\r\n0\r\n" + trailer + "\r\n";
+}
+
+TEST(HttpHandleTest, AnErrorInAChunkedReplysTrailerIsTheCimException) {
+  CannedServer server(chunkedReply(
+      envelope("1", "References", ""),
+      "CIMStatusCode: 4\r\nCIMStatusCodeDescription: "
+      "CIM_ERR_INVALID_PARAMETER%3A%20Vantrel_NoSuchClass\r\n"));
+  CIMClient client(http::makeHttpHandle(server.url(), ClientOptions()), "root/cimv2");
+  try {
+    client.referencesE(systemPath(), "Vantrel_NoSuchClass");
+    ADD_FAILURE() << "the empty body was taken for an empty result";
+  } catch (const CIMException& e) {
+    EXPECT_EQ(CIMException::INVALID_PARAMETER, e.getErrNo());
+    EXPECT_EQ(String("CIM_ERR_INVALID_PARAMETER: Vantrel_NoSuchClass"), e.getMessage());
+  }
+}
+
+TEST(HttpHandleTest, AChunkedReplyWithAnEmptyTrailerIsItsBody) {
+  const std::string item = std::string("<OBJECTPATH><INSTANCEPATH><NAMESPACEPATH><HOST>vm</HOST>"
+                                       "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
+                                       "</LOCALNAMESPACEPATH></NAMESPACEPATH>") +
+                           kSystemName + "</INSTANCEPATH></OBJECTPATH>";
+  for (const char* trailer : {"", "CIMStatusCode: 0\r\n"}) {
+    SCOPED_TRACE(trailer);
+    CannedServer server(chunkedReply(
+        envelope("1", "AssociatorNames", "<IRETURNVALUE>" + item + "</IRETURNVALUE>"), trailer));
+    CIMClient client(http::makeHttpHandle(server.url(), ClientOptions()), "root/cimv2");
+    CIMObjectPathEnumeration names = client.associatorNamesE(systemPath());
+    ASSERT_EQ(1u, names.numberOfElements());
+    const CIMObjectPath found = names.nextElement();
+    EXPECT_EQ(String("vm"), found.getHost());
+    EXPECT_EQ(String("root"), found.getNameSpace());
+    EXPECT_TRUE(found.equals(systemPath()));
+  }
+}
+
+// Asked from a class, a CIMOM answers with classes: the instance forms of
+// the traversals refuse them rather than deliver nothing.
+TEST(HttpHandleTest, AClassAnswerToAnInstanceTraversalIsRefused) {
+  CannedServer server(okReply(envelope(
+      "1", "Associators",
+      "<IRETURNVALUE><VALUE.OBJECTWITHPATH><CLASSPATH><NAMESPACEPATH><HOST>vm</HOST>"
+      "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH></NAMESPACEPATH>"
+      "<CLASSNAME NAME=\"Vantrel_UnitaryComputerSystem\"/></CLASSPATH>"
+      "<CLASS NAME=\"Vantrel_UnitaryComputerSystem\"></CLASS></VALUE.OBJECTWITHPATH>"
+      "</IRETURNVALUE>")));
+  CIMClient client(http::makeHttpHandle(server.url(), ClientOptions()), "root/cimv2");
+  try {
+    client.associatorsE(CIMObjectPath("Vantrel_UnitaryComputerSystem"));
+    ADD_FAILURE() << "no exception";
+  } catch (const CIMXMLParseException& e) {
+    EXPECT_NE(std::string(e.what()).find("the reply holds classes (Vantrel_UnitaryComputerSystem)"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+// The CIMOM answers an operation it lacks with CIM_ERR_NOT_SUPPORTED, and
+// the client reports it as such.
+TEST(HttpHandleTest, AServerWithoutTheAssociationOperationsIsNotSupported) {
+  CannedServer server(okReply(envelope(
+      "1", "References",
+      "<ERROR CODE=\"7\" DESCRIPTION=\"the intrinsic method References is not served\"/>")));
+  CIMClient client(http::makeHttpHandle(server.url(), ClientOptions()), "root/cimv2");
+  try {
+    client.referencesE(systemPath());
+    ADD_FAILURE() << "no exception";
+  } catch (const CIMException& e) {
+    EXPECT_EQ(CIMException::NOT_SUPPORTED, e.getErrNo());
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -345,6 +347,32 @@ TEST(HttpTransportTest, EnvironmentProxyIsNotUsed) {
   ::unsetenv("ALL_PROXY");
   EXPECT_EQ(reply, "<ok/>");
   EXPECT_EQ(server.acceptedConnections(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string readShared(const std::string& name) {
+  std::ifstream in(std::string(VELA_SHARED_DIR) + "/cimxml-assoc/" + name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The exact bytes a real CIMOM sent for a References call made with
+// TE: chunked, trailers (one chunk, an empty trailer section) reach the
+// caller as the body it framed.
+TEST(HttpTransportTest, ACapturedChunkedReplyWithItsTrailerIsItsBody) {
+  const std::string raw = readShared("72-References-rule-conditions-te-chunked.raw.txt");
+  if (raw.empty()) {
+    GTEST_SKIP() << "captured association exchanges not found at " << VELA_SHARED_DIR
+                 << "/cimxml-assoc (they live outside the project; this case needs them)";
+  }
+  RawServer server(answerAlways(raw));
+  HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
+  EXPECT_EQ(readShared("72-References-rule-conditions-te-chunked.response.xml"),
+            transport.post("References", "root/assoc", "<CIM/>"));
 }
 
 }  // namespace

@@ -28,7 +28,24 @@ class TlsServerTest : public CimServerTest {
   std::string m_cert;
 };
 
-TEST_F(CimServerTest, RulesAreEditedThroughTheServer) {
+// Runs every command that reads or edits rules and checks what they show.
+class RuleEditingServerTest : public CimServerTest {
+ protected:
+  void editRules();
+};
+
+// A server that answers the association operations CIM_ERR_NOT_SUPPORTED,
+// as a CIMOM without them: policyctl falls back to the default loader.
+class ServerWithoutAssociationsTest : public RuleEditingServerTest {
+ protected:
+  void SetUp() override { start({"--no-association-operations"}); }
+};
+
+TEST_F(RuleEditingServerTest, RulesAreEditedThroughTheServer) { editRules(); }
+
+TEST_F(ServerWithoutAssociationsTest, RulesAreEditedThroughTheServer) { editRules(); }
+
+void RuleEditingServerTest::editRules() {
   useUrl(url("admin"));
   env["VELA_PASSWORD"] = kRightPassword;
   createWebRule();
@@ -117,7 +134,7 @@ TEST_F(PolicyctlTest, TimeoutBoundsTheWaitForAReply) {
   useUrl("http://127.0.0.1:" + port);
   const RunResult r = run({"--timeout", "1", "rules"});
   EXPECT_EQ(r.status, 6);
-  EXPECT_EQ(r.err.rfind("policyctl: timed out: EnumerateInstanceNames at http://127.0.0.1:" +
+  EXPECT_EQ(r.err.rfind("policyctl: timed out: EnumerateInstances at http://127.0.0.1:" +
                             port + ": no complete reply within 1000 ms",
                         0),
             0u)

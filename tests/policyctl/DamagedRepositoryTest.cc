@@ -72,16 +72,18 @@ TEST_F(PolicyctlTest, ADamagedInstanceIsNamedAndTheOtherRulesAreStillListed) {
   }
 }
 
-// The loading of every rule reads every association of the namespace, so a
-// damaged one stops the listing too, named.
+// The listing reads every association of the namespace, so a damaged one
+// stops it, named, and so does the showing of the rule it belongs to; a
+// rule shown through the association operations reads only its own.
 TEST_F(PolicyctlTest, ADamagedAssociationStopsTheListingAndIsNamed) {
   useUrl("sqlite:" + scratch.path() + "/r.db");
   createWebRule();
   ok({"create", "db", "idle"});
   damageFirstInstance(repositoryUrl().substr(7), "vantrel_praxetpolicyactioninpolicyrule");
+  EXPECT_EQ(ok({"show", "dbidle", "--output", "json"}).rfind("{\"name\":\"dbidle\"", 0), 0u);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"rules"}, std::vector<std::string>{"show", "dbidle"}}) {
-    SCOPED_TRACE(args[0]);
+       {std::vector<std::string>{"rules"}, std::vector<std::string>{"show", "webload"}}) {
+    SCOPED_TRACE(args[1 < args.size() ? 1 : 0]);
     const RunResult r = run(args);
     EXPECT_EQ(r.status, 9);
     EXPECT_EQ(r.out, "");

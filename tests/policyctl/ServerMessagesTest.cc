@@ -11,13 +11,13 @@ namespace {
 
 // Listens on a loopback port, prints it, and answers every request with the
 // CIM-XML error reply of argv[1] (code) and argv[2] (description), under
-// the request's message ID.
+// the request's message ID and method.
 const char kCannedCimom[] = R"py(
 import re, socket, sys
 from xml.sax.saxutils import quoteattr
 reply = ('<?xml version="1.0" encoding="utf-8" ?><CIM CIMVERSION="2.0" DTDVERSION="2.0">'
          '<MESSAGE ID="%s" PROTOCOLVERSION="1.0"><SIMPLERSP>'
-         '<IMETHODRESPONSE NAME="EnumerateInstanceNames"><ERROR CODE="' + sys.argv[1] +
+         '<IMETHODRESPONSE NAME="%s"><ERROR CODE="' + sys.argv[1] +
          '" DESCRIPTION=' + quoteattr(sys.argv[2]) + '/>'
          '</IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>')
 server = socket.socket()
@@ -41,7 +41,9 @@ while True:
         if not chunk: break
         rest += chunk
     found = re.search(rb'MESSAGE ID="([0-9]+)"', rest)
-    body = (reply % (found.group(1).decode() if found else "1")).encode()
+    method = re.search(rb'IMETHODCALL NAME="([A-Za-z]+)"', rest)
+    body = (reply % (found.group(1).decode() if found else "1",
+                     method.group(1).decode() if method else "EnumerateInstanceNames")).encode()
     client.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/xml; charset=utf-8\r\n"
                    b"CIMOperation: MethodResponse\r\nConnection: close\r\n"
                    b"Content-Length: %d\r\n\r\n" % len(body) + body)

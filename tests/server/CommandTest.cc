@@ -24,7 +24,8 @@ TEST(CommandTest, HelpListsEveryOption) {
   const Completed help = server({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
   for (const char* option : {"--repository", "--mof", "--bind", "--port", "--credentials",
-                             "--max-request-bytes", "--tls-cert", "--tls-key", "--namespace"}) {
+                             "--max-request-bytes", "--tls-cert", "--tls-key", "--namespace",
+                             "--no-association-operations"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
 }

@@ -108,6 +108,11 @@ std::string RecordedCall::describe() const {
     out += " " + pathText(path, nameSpace);
   } else if (operation == "modifyInstance") {
     out += " " + pathText(path, nameSpace) + " " + instanceText(instance, false);
+  } else if (operation == "references" || operation == "referenceNames" ||
+             operation == "associators" || operation == "associatorNames") {
+    out += " " + pathText(path, nameSpace) + " ac=" + assocClass.toStdString() +
+           " rc=" + resultClass.toStdString() + " role=" + role.toStdString() +
+           " rr=" + resultRole.toStdString();
   } else if (operation == "createInstance") {
     out += " " + nameSpace.toStdString() + " " + instanceText(instance, false);
   } else {
@@ -116,7 +121,8 @@ std::string RecordedCall::describe() const {
   out += flag("deep", deep) + flag("lo", localOnly) + flag("iq", includeQualifiers) +
          flag("ico", includeClassOrigin);
   if (operation != "createInstance" && operation != "deleteInstance" &&
-      operation != "enumInstanceNames") {
+      operation != "enumInstanceNames" && operation != "referenceNames" &&
+      operation != "associatorNames") {
     if (!hasPropertyList) {
       out += " pl=none";
     } else {
@@ -295,5 +301,97 @@ std::vector<std::string> snapshot(cim::CIMClient& client, const std::vector<std:
 }
 
 std::string policySchemaPath() { return VELA_SOURCE_DIR "/schema/vela-policy.mof"; }
+
+template <class T, class Forward>
+void RecordingHandle::traversal(RecordedCall call, cim::ResultHandlerIFC<T>& result,
+                                Forward forward) {
+  if (call.path) call.className = call.path.getClassName();
+  const bool failing = record(std::move(call));
+  failIfDue(failing, false);
+  Collector<T> collected;
+  forward(collected);
+  failIfDue(failing, true);
+  for (const T& item : collected.items) result.handle(item);
+}
+
+namespace {
+
+RecordedCall traversalCall(const char* operation, const cim::String& ns,
+                           const cim::CIMObjectPath& path, const cim::CIMName& assocClass,
+                           const cim::CIMName& resultClass, const cim::String& role,
+                           const cim::String& resultRole) {
+  RecordedCall call;
+  call.operation = operation;
+  call.nameSpace = ns;
+  call.path = path;
+  call.assocClass = assocClass.toString();
+  call.resultClass = resultClass.toString();
+  call.role = role;
+  call.resultRole = resultRole;
+  return call;
+}
+
+RecordedCall& withObjectFlags(RecordedCall& call, cim::EIncludeQualifiersFlag includeQualifiers,
+                              cim::EIncludeClassOriginFlag includeClassOrigin,
+                              const cim::StringArray* propertyList) {
+  call.includeQualifiers = includeQualifiers;
+  call.includeClassOrigin = includeClassOrigin;
+  setPropertyList(call, propertyList);
+  return call;
+}
+
+}  // namespace
+
+void RecordingHandle::associators(const cim::String& ns, const cim::CIMObjectPath& path,
+                                  cim::CIMInstanceResultHandlerIFC& result,
+                                  const cim::CIMName& assocClass, const cim::CIMName& resultClass,
+                                  const cim::String& role, const cim::String& resultRole,
+                                  cim::EIncludeQualifiersFlag includeQualifiers,
+                                  cim::EIncludeClassOriginFlag includeClassOrigin,
+                                  const cim::StringArray* propertyList) {
+  RecordedCall call =
+      traversalCall("associators", ns, path, assocClass, resultClass, role, resultRole);
+  traversal(withObjectFlags(call, includeQualifiers, includeClassOrigin, propertyList), result,
+            [&](cim::CIMInstanceResultHandlerIFC& into) {
+              m_inner->associators(ns, path, into, assocClass, resultClass, role, resultRole,
+                                   includeQualifiers, includeClassOrigin, propertyList);
+            });
+}
+
+void RecordingHandle::associatorNames(const cim::String& ns, const cim::CIMObjectPath& path,
+                                      cim::CIMObjectPathResultHandlerIFC& result,
+                                      const cim::CIMName& assocClass,
+                                      const cim::CIMName& resultClass, const cim::String& role,
+                                      const cim::String& resultRole) {
+  traversal(traversalCall("associatorNames", ns, path, assocClass, resultClass, role, resultRole),
+            result, [&](cim::CIMObjectPathResultHandlerIFC& into) {
+              m_inner->associatorNames(ns, path, into, assocClass, resultClass, role, resultRole);
+            });
+}
+
+void RecordingHandle::references(const cim::String& ns, const cim::CIMObjectPath& path,
+                                 cim::CIMInstanceResultHandlerIFC& result,
+                                 const cim::CIMName& resultClass, const cim::String& role,
+                                 cim::EIncludeQualifiersFlag includeQualifiers,
+                                 cim::EIncludeClassOriginFlag includeClassOrigin,
+                                 const cim::StringArray* propertyList) {
+  RecordedCall call =
+      traversalCall("references", ns, path, cim::CIMName(), resultClass, role, cim::String());
+  traversal(withObjectFlags(call, includeQualifiers, includeClassOrigin, propertyList), result,
+            [&](cim::CIMInstanceResultHandlerIFC& into) {
+              m_inner->references(ns, path, into, resultClass, role, includeQualifiers,
+                                  includeClassOrigin, propertyList);
+            });
+}
+
+void RecordingHandle::referenceNames(const cim::String& ns, const cim::CIMObjectPath& path,
+                                     cim::CIMObjectPathResultHandlerIFC& result,
+                                     const cim::CIMName& resultClass, const cim::String& role) {
+  traversal(
+      traversalCall("referenceNames", ns, path, cim::CIMName(), resultClass, role, cim::String()),
+      result, [&](cim::CIMObjectPathResultHandlerIFC& into) {
+        m_inner->referenceNames(ns, path, into, resultClass, role);
+      });
+}
 
 }  // namespace vela_test

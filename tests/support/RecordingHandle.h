@@ -19,10 +19,13 @@ namespace vela_test {
 // One operation as the handle received it.
 struct RecordedCall {
   std::string operation;  // "createInstance", "getInstance", "modifyInstance",
-                          // "deleteInstance", "enumInstanceNames", "enumInstances"
+                          // "deleteInstance", "enumInstanceNames", "enumInstances",
+                          // "references", "referenceNames", "associators",
+                          // "associatorNames"
   cim::String nameSpace;
   cim::String className;                  // enum*: the class; create/modify: the instance's class
-  cim::CIMObjectPath path{cim::CIMNULL};  // get/delete: the path; modify: instance.getPath()
+  cim::CIMObjectPath path{cim::CIMNULL};  // get/delete/traversals: the path; modify: instance.getPath()
+  cim::String assocClass, resultClass, role, resultRole;  // traversals: the filters
   cim::CIMInstance instance;              // create/modify: the instance sent
   int localOnly = -1, includeQualifiers = -1, includeClassOrigin = -1, deep = -1;  // -1: n/a
   bool hasPropertyList = false;
@@ -33,6 +36,7 @@ struct RecordedCall {
   //   createInstance root/cimv2 X{k="v",n=5}
   //   modifyInstance /root/cimv2:X.k="v" X{k="v",n=6} iq=1 pl=[n]
   //   enumInstances root/cimv2 X deep=1 lo=0 iq=0 ico=0 pl=none
+  //   references /root/cimv2:X.k="v" ac= rc=A role=G rr= iq=0 ico=0 pl=none
   // A path without a namespace is shown with the call's namespace; string
   // values are quoted, NULL shows as NULL.
   std::string describe() const;
@@ -86,8 +90,30 @@ class RecordingHandle : public cim::CIMClientHandle {
                      cim::ELocalOnlyFlag localOnly, cim::EIncludeQualifiersFlag includeQualifiers,
                      cim::EIncludeClassOriginFlag includeClassOrigin,
                      const cim::StringArray* propertyList) override;
+  void associators(const cim::String& ns, const cim::CIMObjectPath& path,
+                   cim::CIMInstanceResultHandlerIFC& result, const cim::CIMName& assocClass,
+                   const cim::CIMName& resultClass, const cim::String& role,
+                   const cim::String& resultRole, cim::EIncludeQualifiersFlag includeQualifiers,
+                   cim::EIncludeClassOriginFlag includeClassOrigin,
+                   const cim::StringArray* propertyList) override;
+  void associatorNames(const cim::String& ns, const cim::CIMObjectPath& path,
+                       cim::CIMObjectPathResultHandlerIFC& result,
+                       const cim::CIMName& assocClass, const cim::CIMName& resultClass,
+                       const cim::String& role, const cim::String& resultRole) override;
+  void references(const cim::String& ns, const cim::CIMObjectPath& path,
+                  cim::CIMInstanceResultHandlerIFC& result, const cim::CIMName& resultClass,
+                  const cim::String& role, cim::EIncludeQualifiersFlag includeQualifiers,
+                  cim::EIncludeClassOriginFlag includeClassOrigin,
+                  const cim::StringArray* propertyList) override;
+  void referenceNames(const cim::String& ns, const cim::CIMObjectPath& path,
+                      cim::CIMObjectPathResultHandlerIFC& result,
+                      const cim::CIMName& resultClass, const cim::String& role) override;
 
  private:
+  // Records a traversal, forwards it through `forward` (which calls the inner
+  // handle with a collecting handler) and delivers what it collected.
+  template <class T, class Forward>
+  void traversal(RecordedCall call, cim::ResultHandlerIFC<T>& result, Forward forward);
   // Records `call`; returns whether this call is the one to fail.
   bool record(RecordedCall call);
   // Throws when `failing` and the failure is due at `afterForwarding`.

@@ -155,6 +155,19 @@ std::string describe(const xml::OperationRequest& r) {
       return out + r.className.toString().toStdString() + flag("deep", r.deepInheritance) +
              flag("lo", r.localOnly) + flag("iq", r.includeQualifiers) +
              flag("ico", r.includeClassOrigin) + propertyList();
+    case Operation::References:
+    case Operation::ReferenceNames:
+    case Operation::Associators:
+    case Operation::AssociatorNames: {
+      out += describe(r.path) + " ac=" + r.assocClass.toString().toStdString() +
+             " rc=" + r.resultClass.toString().toStdString() + " role=" + r.role.toStdString() +
+             " rr=" + r.resultRole.toStdString();
+      if (r.op == Operation::References || r.op == Operation::Associators) {
+        out += flag("iq", r.includeQualifiers) + flag("ico", r.includeClassOrigin) +
+               propertyList();
+      }
+      return out;
+    }
   }
   return out;
 }
@@ -178,7 +191,17 @@ std::string describe(const xml::OperationResponse& r) {
       for (const CIMObjectPath& p : r.paths) out += "\n  " + describe(p);
       return out;
     case Operation::EnumerateInstances:
+    case Operation::References:
+    case Operation::Associators:
       for (const CIMInstance& i : r.instances) out += "\n  " + describe(i);
+      for (std::size_t i = 0; i < r.classes.size(); ++i) {
+        out += "\n  class " + r.classes[i].getName().toString().toStdString() + " at " +
+               describe(r.classPaths[i]);
+      }
+      return out;
+    case Operation::ReferenceNames:
+    case Operation::AssociatorNames:
+      for (const CIMObjectPath& p : r.paths) out += "\n  " + describe(p);
       return out;
   }
   return out;

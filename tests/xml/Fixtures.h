@@ -13,19 +13,26 @@
 // are never copied into the project).
 inline std::string capturedDir() { return std::string(VELA_SHARED_DIR) + "/cimxml"; }
 
-inline bool haveCaptured() {
+// Those of the association operations and of a bulk load's enumerations.
+inline std::string assocCapturedDir() { return std::string(VELA_SHARED_DIR) + "/cimxml-assoc"; }
+
+inline bool isDirectory(const std::string& dir) {
   struct stat st;
-  return stat(capturedDir().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Skips the calling test when the captured exchanges are not on this machine.
-#define SKIP_WITHOUT_CAPTURED()                                                   \
-  do {                                                                            \
-    if (!haveCaptured()) {                                                        \
-      GTEST_SKIP() << "captured CIM-XML exchanges not found at " << capturedDir() \
-                   << " (they live outside the project; these cases need them)";  \
-    }                                                                             \
+inline bool haveCaptured() { return isDirectory(capturedDir()); }
+
+// Skips the calling test when the captured exchanges in `dir` are not on
+// this machine.
+#define SKIP_WITHOUT_CAPTURED_IN(dir)                                            \
+  do {                                                                           \
+    if (!isDirectory(dir)) {                                                     \
+      GTEST_SKIP() << "captured CIM-XML exchanges not found at " << (dir)        \
+                   << " (they live outside the project; these cases need them)"; \
+    }                                                                            \
   } while (0)
+#define SKIP_WITHOUT_CAPTURED() SKIP_WITHOUT_CAPTURED_IN(capturedDir())
 
 // The whole file `name` in the captured directory; empty when unreadable.
 inline std::string readCaptured(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/EmbeddedHandle.h>
 #include <vela/policy/PropertyReaders.h>
+#include <vela/policy/RuleSet.h>
 
 #include "Failure.h"
 #include "PolicyClasses.h"
@@ -47,7 +48,7 @@ LoadedRule loadRuleAt(cim::CIMClient& client, const cim::CIMObjectPath& path) {
   LoadedRule loaded;
   const cim::String group = getCIMStringValue(client.getInstance(path), "GroupName");
   loaded.group = group.toStdString();
-  loaded.rule.reset(new PolicyRule(group, path, &client));
+  loaded.rule.reset(new PolicyRule(group, path, &client, PolicyRule::kTraverseAssociations));
   return loaded;
 }
 
@@ -61,8 +62,13 @@ LoadedRule loadRule(cim::CIMClient& client, const std::string& name) {
   return loadRuleAt(client, path);
 }
 
-std::vector<RuleSummary> summarizeRules(cim::CIMClient& client,
-                                        const std::function<void(const std::string&)>& warn) {
+namespace {
+
+// Rule by rule, for a namespace in which one damaged instance spoils the
+// bulk load: a rule that a damaged instance of its own keeps from loading is
+// left out with a warning, and the others are listed.
+std::vector<RuleSummary> summarizeRuleByRule(
+    cim::CIMClient& client, const std::function<void(const std::string&)>& warn) {
   std::vector<RuleSummary> rules;
   for (const cim::CIMObjectPath& path : listRulePaths(client)) {
     LoadedRule loaded;
@@ -79,6 +85,29 @@ std::vector<RuleSummary> summarizeRules(cim::CIMClient& client,
     rules.push_back(RuleSummary{loaded.rule->m_name.toStdString(), loaded.group,
                                 loaded.rule->m_enabled, loaded.rule->m_conditions.size(),
                                 loaded.rule->m_actions.size()});
+  }
+  return rules;
+}
+
+}  // namespace
+
+std::vector<RuleSummary> summarizeRules(cim::CIMClient& client,
+                                        const std::function<void(const std::string&)>& warn) {
+  PolicyRuleList loaded;
+  try {
+    loaded = LoadPolicyRules(&client);
+  } catch (const cim::DamagedInstanceException&) {
+    return summarizeRuleByRule(client, warn);
+  }
+  std::stable_sort(loaded.begin(), loaded.end(),
+                   [](const std::unique_ptr<PolicyRule>& a, const std::unique_ptr<PolicyRule>& b) {
+                     return ruleName(a->m_rulePath).compareTo(ruleName(b->m_rulePath)) < 0;
+                   });
+  std::vector<RuleSummary> rules;
+  for (const std::unique_ptr<PolicyRule>& rule : loaded) {
+    rules.push_back(RuleSummary{rule->m_name.toStdString(), rule->m_groupName.toStdString(),
+                                rule->m_enabled, rule->m_conditions.size(),
+                                rule->m_actions.size()});
   }
   return rules;
 }

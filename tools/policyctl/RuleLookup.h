@@ -31,6 +31,9 @@ std::vector<cim::CIMObjectPath> listRulePaths(cim::CIMClient& client);
 cim::CIMObjectPath findRulePath(cim::CIMClient& client, const std::string& name);
 
 // Loads the rule at `path` with all its members, and its stored GroupName.
+// The members come through the association operations (the rule keeps that
+// for the reload of its commits), or, from a CIMOM without them, as the
+// library loads them by default.
 // Throws: what the client and the library throw.
 LoadedRule loadRuleAt(cim::CIMClient& client, const cim::CIMObjectPath& path);
 
@@ -39,14 +42,15 @@ LoadedRule loadRuleAt(cim::CIMClient& client, const cim::CIMObjectPath& path);
 // none; what the client and the library throw.
 LoadedRule loadRule(cim::CIMClient& client, const std::string& name);
 
-// A summary of every stored rule, in the order of listRulePaths; each rule is
-// loaded to count its members. A rule that cannot be loaded because a stored
+// A summary of every stored rule, in the order of listRulePaths, from one
+// bulk load of the namespace (LoadPolicyRules): a handful of requests however
+// many rules there are. When a stored instance is damaged, the rules are
+// loaded one by one instead: a rule that cannot be loaded because a stored
 // instance of it is damaged is left out, and `warn` is called with a line
-// naming the rule, the file and the instance: one damaged instance does not
-// hide the rest of the namespace. A damaged association, which the loading
-// of every rule reads, is not left out that way.
-// Throws: what loadRuleAt throws, other than DamagedInstanceException of an
-// instance that is not an association.
+// naming the rule, the file and the instance. A damaged association, which
+// the loading of every rule reads, is not left out that way.
+// Throws: what the client and the library throw, other than
+// DamagedInstanceException of an instance that is not an association.
 std::vector<RuleSummary> summarizeRules(cim::CIMClient& client,
                                         const std::function<void(const std::string&)>& warn);
 

@@ -23,7 +23,12 @@ void readWhatCanBeRead(Context& context, Read read) {
   try {
     read(client);
   } catch (const cim::CIMException& e) {
-    if (e.getErrNo() != cim::CIM_ERR_INVALID_CLASS) throw;
+    // A traversal naming an undeclared association class is refused as a
+    // bad parameter, an enumeration of it as a bad class.
+    if (e.getErrNo() != cim::CIM_ERR_INVALID_CLASS &&
+        e.getErrNo() != cim::CIM_ERR_INVALID_PARAMETER) {
+      throw;
+    }
     const std::vector<std::string> missing = missingPolicyClasses(client);
     if (missing.empty() || missing.front() == kRuleClass) throw;
     PartialSchemaView partial(client);

@@ -37,6 +37,25 @@ class PolicyRule {
   typedef std::map<cim::String, PolicyCondition*> ConditionMap;
   typedef std::map<cim::String, PolicyAction*> ActionMap;
 
+  // How a load (the loading constructor, Refresh, EnumCondition, EnumAction,
+  // and the reload that ends CommitRuleObject) finds the rule's members.
+  enum MemberLoading {
+    // The default: every association instance of the namespace is listed
+    // and fetched, and those whose GroupComponent is the rule's path are
+    // kept. Its cost grows with the namespace; any CIMOM serves it.
+    kEnumerateAssociations,
+    // References from the rule's instance, per association class, then
+    // Associators for the members: four requests whatever the namespace
+    // holds (plus one per association whose member the server did not
+    // return, fetched alone, as the default loader fetches every member),
+    // with the same result as the default for a store whose associations
+    // refer to the rule as this library writes them (and as the server's
+    // traversal follows them: a reference naming another host or namespace
+    // is not). When the server answers CIM_ERR_NOT_SUPPORTED, the rule turns
+    // to kEnumerateAssociations, for that load and every later one.
+    kTraverseAssociations
+  };
+
   // A new rule of group `groupName`, not on the server (m_needsCreate set).
   explicit PolicyRule(const cim::String& groupName);
   explicit PolicyRule(const char* groupName);
@@ -44,6 +63,9 @@ class PolicyRule {
   // Throws: what the client throws; no rule is then built.
   PolicyRule(const cim::String& groupName, const cim::CIMObjectPath& path,
              cim::CIMClient* client);
+  // The same, finding the members as `loading` says; the rule keeps it.
+  PolicyRule(const cim::String& groupName, const cim::CIMObjectPath& path,
+             cim::CIMClient* client, MemberLoading loading);
   // Destroys every action, then every condition. Sends nothing: staged edits
   // are lost.
   ~PolicyRule();
@@ -155,6 +177,8 @@ class PolicyRule {
   bool m_needsDelete;
   bool m_isStored;
   bool m_recreated;
+  // How loads find the members; a rule starts with the default.
+  MemberLoading m_memberLoading = kEnumerateAssociations;
 
  private:
   // Prepares a rename with the mark: the current instance is retired (its

@@ -109,6 +109,48 @@ class CIMClient {
                      EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
                      const StringArray* propertyList = 0);
 
+  // The association operations (see CIMClientHandle for the filters). A
+  // server without them throws CIMException CIM_ERR_NOT_SUPPORTED.
+  CIMInstanceEnumeration associatorsE(const CIMObjectPath& path,
+                                      const CIMName& assocClass = CIMName(),
+                                      const CIMName& resultClass = CIMName(),
+                                      const String& role = String(),
+                                      const String& resultRole = String(),
+                                      EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
+                                      EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
+                                      const StringArray* propertyList = 0);
+  void associators(const CIMObjectPath& path, CIMInstanceResultHandlerIFC& result,
+                   const CIMName& assocClass = CIMName(), const CIMName& resultClass = CIMName(),
+                   const String& role = String(), const String& resultRole = String(),
+                   EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
+                   EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
+                   const StringArray* propertyList = 0);
+  CIMObjectPathEnumeration associatorNamesE(const CIMObjectPath& path,
+                                            const CIMName& assocClass = CIMName(),
+                                            const CIMName& resultClass = CIMName(),
+                                            const String& role = String(),
+                                            const String& resultRole = String());
+  void associatorNames(const CIMObjectPath& path, CIMObjectPathResultHandlerIFC& result,
+                       const CIMName& assocClass = CIMName(),
+                       const CIMName& resultClass = CIMName(), const String& role = String(),
+                       const String& resultRole = String());
+  CIMInstanceEnumeration referencesE(const CIMObjectPath& path,
+                                     const CIMName& resultClass = CIMName(),
+                                     const String& role = String(),
+                                     EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
+                                     EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
+                                     const StringArray* propertyList = 0);
+  void references(const CIMObjectPath& path, CIMInstanceResultHandlerIFC& result,
+                  const CIMName& resultClass = CIMName(), const String& role = String(),
+                  EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
+                  EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
+                  const StringArray* propertyList = 0);
+  CIMObjectPathEnumeration referenceNamesE(const CIMObjectPath& path,
+                                           const CIMName& resultClass = CIMName(),
+                                           const String& role = String());
+  void referenceNames(const CIMObjectPath& path, CIMObjectPathResultHandlerIFC& result,
+                      const CIMName& resultClass = CIMName(), const String& role = String());
+
  private:
   std::shared_ptr<CIMClientHandle> m_handle;
   String m_nameSpace;

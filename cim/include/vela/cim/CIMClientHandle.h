@@ -74,6 +74,39 @@ class CIMClientHandle {
                              EIncludeQualifiersFlag includeQualifiers,
                              EIncludeClassOriginFlag includeClassOrigin,
                              const StringArray* propertyList) = 0;
+
+  // The association operations (DSP0200). `path` is the object traversed
+  // from: an instance path, or a path without keys naming a class. Empty
+  // class names and roles are no filter:
+  //   assocClass   the association's class (or a subclass of it)
+  //   resultClass  References: the association's class; Associators: the
+  //                far end's class (or a subclass of it)
+  //   role         the association's property that refers to `path`
+  //   resultRole   the association's property that refers to the far end
+  // References delivers each association instance referring to `path`,
+  // ReferenceNames their paths; Associators delivers each instance at the far
+  // end of those associations, AssociatorNames their paths. Each delivered
+  // instance remembers its path.
+  // A handle that does not have them (the default here) throws CIMException
+  // CIM_ERR_NOT_SUPPORTED, as a server without them answers.
+  virtual void associators(const String& ns, const CIMObjectPath& path,
+                           CIMInstanceResultHandlerIFC& result, const CIMName& assocClass,
+                           const CIMName& resultClass, const String& role,
+                           const String& resultRole, EIncludeQualifiersFlag includeQualifiers,
+                           EIncludeClassOriginFlag includeClassOrigin,
+                           const StringArray* propertyList);
+  virtual void associatorNames(const String& ns, const CIMObjectPath& path,
+                               CIMObjectPathResultHandlerIFC& result, const CIMName& assocClass,
+                               const CIMName& resultClass, const String& role,
+                               const String& resultRole);
+  virtual void references(const String& ns, const CIMObjectPath& path,
+                          CIMInstanceResultHandlerIFC& result, const CIMName& resultClass,
+                          const String& role, EIncludeQualifiersFlag includeQualifiers,
+                          EIncludeClassOriginFlag includeClassOrigin,
+                          const StringArray* propertyList);
+  virtual void referenceNames(const String& ns, const CIMObjectPath& path,
+                              CIMObjectPathResultHandlerIFC& result, const CIMName& resultClass,
+                              const String& role);
 };
 
 }  // namespace cim

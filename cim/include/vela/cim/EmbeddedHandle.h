@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "vela/cim/CIMClass.h"
 #include "vela/cim/CIMClientHandle.h"
@@ -14,6 +15,7 @@ namespace cim {
 
 namespace embedded {
 class Repository;
+struct StoredInstance;
 }
 
 // A repository that cannot be opened or used as one: a file that is not a
@@ -165,9 +167,46 @@ class EmbeddedHandle : public CIMClientHandle {
                      EIncludeClassOriginFlag includeClassOrigin,
                      const StringArray* propertyList) override;
 
+  // The association operations, over an index of the references every
+  // instance holds: a traversal reads the instances of its result and no
+  // other. A reference finds its target by class (ignoring case), namespace
+  // (the referring instance's when it names none; ignoring case) and keys as
+  // paths find instances; the host is ignored. Results come in the creation
+  // order of the associations; a far end that is not stored is left out, and
+  // an object without associations (or not stored) has an empty result.
+  // Errors: CIM_ERR_INVALID_PARAMETER for an object, association class or
+  // References' result class the namespace does not declare;
+  // CIM_ERR_INVALID_CLASS for an undeclared result class of Associators;
+  // CIM_ERR_NOT_SUPPORTED for an object path without keys (a class).
+  void associators(const String& ns, const CIMObjectPath& path,
+                   CIMInstanceResultHandlerIFC& result, const CIMName& assocClass,
+                   const CIMName& resultClass, const String& role, const String& resultRole,
+                   EIncludeQualifiersFlag includeQualifiers,
+                   EIncludeClassOriginFlag includeClassOrigin,
+                   const StringArray* propertyList) override;
+  void associatorNames(const String& ns, const CIMObjectPath& path,
+                       CIMObjectPathResultHandlerIFC& result, const CIMName& assocClass,
+                       const CIMName& resultClass, const String& role,
+                       const String& resultRole) override;
+  void references(const String& ns, const CIMObjectPath& path,
+                  CIMInstanceResultHandlerIFC& result, const CIMName& resultClass,
+                  const String& role, EIncludeQualifiersFlag includeQualifiers,
+                  EIncludeClassOriginFlag includeClassOrigin,
+                  const StringArray* propertyList) override;
+  void referenceNames(const String& ns, const CIMObjectPath& path,
+                      CIMObjectPathResultHandlerIFC& result, const CIMName& resultClass,
+                      const String& role) override;
+
  private:
   // Locks m_mutex once no other thread has a transaction open.
   std::unique_lock<std::mutex> lockForOperation();
+  // The associations referring to `path` (toFarEnds false) or the objects at
+  // their far ends (true), filtered, with their paths in their namespace.
+  std::vector<embedded::StoredInstance> traverse(bool toFarEnds, const String& ns,
+                                                 const CIMObjectPath& path,
+                                                 const CIMName& assocClass,
+                                                 const CIMName& resultClass, const String& role,
+                                                 const String& resultRole);
 
   std::mutex m_mutex;
   std::unique_ptr<embedded::Repository> m_repository;  // guarded by m_mutex
