@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include <vela/cim/CIMTransaction.h>
 #include <vela/cim/Exception.h>
 #include <vela/policy/PolicyRule.h>
 
@@ -402,4 +403,27 @@ TEST_P(ConvergenceTest, NoMemberIsWrittenForADeletedRule) {
   EXPECT_FALSE(rule.CommitRuleObject(&store.client()));
   EXPECT_TRUE(store.traffic().empty());
   EXPECT_EQ(store.contents(), empty);
+}
+
+// A transaction rolled back on the memory store takes back the references
+// it indexed too: a targeted load afterwards sees what the default loader
+// sees, for an association added and for one deleted inside it.
+TEST(RolledBackTransactionTest, TheTargetedLoadSeesWhatTheDefaultLoaderSees) {
+  PolicyStore store;
+  const CIMObjectPath path = storeRule(store.direct(), "web", "load", {"a"}, {"x"});
+  {
+    CIMTransaction tx = store.client().beginTransaction();
+    PolicyRule rule("web", path, &store.client());
+    ASSERT_TRUE(rule.AddCondition("b", "i", "v", "1", 1));
+    ASSERT_TRUE(rule.DeleteAction("x"));
+    ASSERT_TRUE(rule.CommitRuleObject(&store.client()));
+    PolicyRule inside("web", path, &store.client(), PolicyRule::kTraverseAssociations);
+    EXPECT_EQ(inside.m_conditions.size(), 2u);
+    EXPECT_TRUE(inside.m_actions.empty());
+  }
+  PolicyRule byDefault("web", path, &store.direct());
+  PolicyRule targeted("web", path, &store.direct(), PolicyRule::kTraverseAssociations);
+  EXPECT_EQ(byDefault.m_conditions.size(), 1u);
+  EXPECT_EQ(byDefault.m_actions.size(), 1u);
+  EXPECT_EQ(ruleState(targeted), ruleState(byDefault));
 }
