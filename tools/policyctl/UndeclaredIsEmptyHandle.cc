@@ -17,35 +17,10 @@ void unlessUndeclared(Enumerate enumerate) {
 
 }  // namespace
 
-cim::CIMObjectPath UndeclaredIsEmptyHandle::createInstance(const cim::String& ns,
-                                                           const cim::CIMInstance& instance) {
-  return m_inner.createInstance(ns, instance);
-}
-
-cim::CIMInstance UndeclaredIsEmptyHandle::getInstance(
-    const cim::String& ns, const cim::CIMObjectPath& path, cim::ELocalOnlyFlag localOnly,
-    cim::EIncludeQualifiersFlag includeQualifiers, cim::EIncludeClassOriginFlag includeClassOrigin,
-    const cim::StringArray* propertyList) {
-  return m_inner.getInstance(ns, path, localOnly, includeQualifiers, includeClassOrigin,
-                             propertyList);
-}
-
-void UndeclaredIsEmptyHandle::modifyInstance(const cim::String& ns,
-                                             const cim::CIMInstance& instance,
-                                             cim::EIncludeQualifiersFlag includeQualifiers,
-                                             const cim::StringArray* propertyList) {
-  m_inner.modifyInstance(ns, instance, includeQualifiers, propertyList);
-}
-
-void UndeclaredIsEmptyHandle::deleteInstance(const cim::String& ns,
-                                             const cim::CIMObjectPath& path) {
-  m_inner.deleteInstance(ns, path);
-}
-
 void UndeclaredIsEmptyHandle::enumInstanceNames(const cim::String& ns,
                                                 const cim::CIMName& className,
                                                 cim::CIMObjectPathResultHandlerIFC& result) {
-  unlessUndeclared([&] { m_inner.enumInstanceNames(ns, className, result); });
+  unlessUndeclared([&] { inner().enumInstanceNames(ns, className, result); });
 }
 
 void UndeclaredIsEmptyHandle::enumInstances(
@@ -54,9 +29,28 @@ void UndeclaredIsEmptyHandle::enumInstances(
     cim::EIncludeQualifiersFlag includeQualifiers, cim::EIncludeClassOriginFlag includeClassOrigin,
     const cim::StringArray* propertyList) {
   unlessUndeclared([&] {
-    m_inner.enumInstances(ns, className, result, deep, localOnly, includeQualifiers,
+    inner().enumInstances(ns, className, result, deep, localOnly, includeQualifiers,
                           includeClassOrigin, propertyList);
   });
+}
+
+void UndeclaredIsEmptyHandle::references(const cim::String& ns, const cim::CIMObjectPath& path,
+                                         cim::CIMInstanceResultHandlerIFC& result,
+                                         const cim::CIMName& resultClass, const cim::String& role,
+                                         cim::EIncludeQualifiersFlag includeQualifiers,
+                                         cim::EIncludeClassOriginFlag includeClassOrigin,
+                                         const cim::StringArray* propertyList) {
+  CIMClientHandle::references(ns, path, result, resultClass, role, includeQualifiers,
+                              includeClassOrigin, propertyList);
+}
+
+void UndeclaredIsEmptyHandle::associators(
+    const cim::String& ns, const cim::CIMObjectPath& path, cim::CIMInstanceResultHandlerIFC& result,
+    const cim::CIMName& assocClass, const cim::CIMName& resultClass, const cim::String& role,
+    const cim::String& resultRole, cim::EIncludeQualifiersFlag includeQualifiers,
+    cim::EIncludeClassOriginFlag includeClassOrigin, const cim::StringArray* propertyList) {
+  CIMClientHandle::associators(ns, path, result, assocClass, resultClass, role, resultRole,
+                               includeQualifiers, includeClassOrigin, propertyList);
 }
 
 }  // namespace policyctl

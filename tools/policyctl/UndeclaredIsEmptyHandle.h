@@ -2,7 +2,7 @@
 #define POLICYCTL_UNDECLAREDISEMPTYHANDLE_H
 
 #include <vela/cim/CIMClient.h>
-#include <vela/cim/CIMClientHandle.h>
+#include <vela/cim/ForwardingHandle.h>
 
 namespace policyctl {
 
@@ -14,21 +14,10 @@ namespace policyctl {
 // member of a kind whose association class is absent.
 //
 // The inner handle must outlive this one. Used from one thread at a time.
-class UndeclaredIsEmptyHandle : public cim::CIMClientHandle {
+class UndeclaredIsEmptyHandle : public cim::ForwardingHandle {
  public:
-  explicit UndeclaredIsEmptyHandle(cim::CIMClientHandle& inner) : m_inner(inner) {}
+  using ForwardingHandle::ForwardingHandle;
 
-  cim::CIMObjectPath createInstance(const cim::String& ns,
-                                    const cim::CIMInstance& instance) override;
-  cim::CIMInstance getInstance(const cim::String& ns, const cim::CIMObjectPath& path,
-                               cim::ELocalOnlyFlag localOnly,
-                               cim::EIncludeQualifiersFlag includeQualifiers,
-                               cim::EIncludeClassOriginFlag includeClassOrigin,
-                               const cim::StringArray* propertyList) override;
-  void modifyInstance(const cim::String& ns, const cim::CIMInstance& instance,
-                      cim::EIncludeQualifiersFlag includeQualifiers,
-                      const cim::StringArray* propertyList) override;
-  void deleteInstance(const cim::String& ns, const cim::CIMObjectPath& path) override;
   void enumInstanceNames(const cim::String& ns, const cim::CIMName& className,
                          cim::CIMObjectPathResultHandlerIFC& result) override;
   void enumInstances(const cim::String& ns, const cim::CIMName& className,
@@ -36,9 +25,19 @@ class UndeclaredIsEmptyHandle : public cim::CIMClientHandle {
                      cim::ELocalOnlyFlag localOnly, cim::EIncludeQualifiersFlag includeQualifiers,
                      cim::EIncludeClassOriginFlag includeClassOrigin,
                      const cim::StringArray* propertyList) override;
-
- private:
-  cim::CIMClientHandle& m_inner;
+  // A traversal is answered as by a CIMOM without traversals, so that the
+  // library loads through the enumerations above.
+  void references(const cim::String& ns, const cim::CIMObjectPath& path,
+                  cim::CIMInstanceResultHandlerIFC& result, const cim::CIMName& resultClass,
+                  const cim::String& role, cim::EIncludeQualifiersFlag includeQualifiers,
+                  cim::EIncludeClassOriginFlag includeClassOrigin,
+                  const cim::StringArray* propertyList) override;
+  void associators(const cim::String& ns, const cim::CIMObjectPath& path,
+                   cim::CIMInstanceResultHandlerIFC& result, const cim::CIMName& assocClass,
+                   const cim::CIMName& resultClass, const cim::String& role,
+                   const cim::String& resultRole, cim::EIncludeQualifiersFlag includeQualifiers,
+                   cim::EIncludeClassOriginFlag includeClassOrigin,
+                   const cim::StringArray* propertyList) override;
 };
 
 // A client on the namespace of another, through an UndeclaredIsEmptyHandle

@@ -32,46 +32,22 @@ cim::CIMPropertyArray written(const cim::CIMInstance& instance, const cim::CIMOb
 
 cim::CIMObjectPath WriteRecorder::createInstance(const cim::String& ns,
                                                  const cim::CIMInstance& instance) {
-  cim::CIMObjectPath path = m_inner->createInstance(ns, instance);
+  cim::CIMObjectPath path = inner().createInstance(ns, instance);
   m_writes.push_back(RecordedWrite{"CreateInstance", path, written(instance, path, nullptr)});
   return path;
-}
-
-cim::CIMInstance WriteRecorder::getInstance(const cim::String& ns, const cim::CIMObjectPath& path,
-                                            cim::ELocalOnlyFlag localOnly,
-                                            cim::EIncludeQualifiersFlag includeQualifiers,
-                                            cim::EIncludeClassOriginFlag includeClassOrigin,
-                                            const cim::StringArray* propertyList) {
-  return m_inner->getInstance(ns, path, localOnly, includeQualifiers, includeClassOrigin,
-                              propertyList);
 }
 
 void WriteRecorder::modifyInstance(const cim::String& ns, const cim::CIMInstance& instance,
                                    cim::EIncludeQualifiersFlag includeQualifiers,
                                    const cim::StringArray* propertyList) {
-  m_inner->modifyInstance(ns, instance, includeQualifiers, propertyList);
+  inner().modifyInstance(ns, instance, includeQualifiers, propertyList);
   m_writes.push_back(RecordedWrite{"ModifyInstance", instance.getPath(),
                                    written(instance, instance.getPath(), propertyList)});
 }
 
 void WriteRecorder::deleteInstance(const cim::String& ns, const cim::CIMObjectPath& path) {
-  m_inner->deleteInstance(ns, path);
+  inner().deleteInstance(ns, path);
   m_writes.push_back(RecordedWrite{"DeleteInstance", path, {}});
-}
-
-void WriteRecorder::enumInstanceNames(const cim::String& ns, const cim::CIMName& className,
-                                      cim::CIMObjectPathResultHandlerIFC& result) {
-  m_inner->enumInstanceNames(ns, className, result);
-}
-
-void WriteRecorder::enumInstances(const cim::String& ns, const cim::CIMName& className,
-                                  cim::CIMInstanceResultHandlerIFC& result, cim::EDeepFlag deep,
-                                  cim::ELocalOnlyFlag localOnly,
-                                  cim::EIncludeQualifiersFlag includeQualifiers,
-                                  cim::EIncludeClassOriginFlag includeClassOrigin,
-                                  const cim::StringArray* propertyList) {
-  m_inner->enumInstances(ns, className, result, deep, localOnly, includeQualifiers,
-                         includeClassOrigin, propertyList);
 }
 
 }  // namespace policyctl

@@ -1,7 +1,7 @@
 #ifndef POLICYCTL_WRITERECORDER_H
 #define POLICYCTL_WRITERECORDER_H
 
-#include <vela/cim/CIMClientHandle.h>
+#include <vela/cim/ForwardingHandle.h>
 
 #include <memory>
 #include <string>
@@ -21,34 +21,23 @@ struct RecordedWrite {
 // A handle that forwards every operation to another and keeps a list of the
 // writes, in the order sent (a write the inner handle refuses is not kept).
 // Not synchronised: one thread at a time.
-class WriteRecorder : public cim::CIMClientHandle {
+class WriteRecorder : public cim::ForwardingHandle {
  public:
   // Requires: `inner` is not null.
-  explicit WriteRecorder(std::shared_ptr<cim::CIMClientHandle> inner) : m_inner(std::move(inner)) {}
+  explicit WriteRecorder(std::shared_ptr<cim::CIMClientHandle> inner)
+      : ForwardingHandle(*inner), m_owned(std::move(inner)) {}
 
   const std::vector<RecordedWrite>& writes() const { return m_writes; }
 
   cim::CIMObjectPath createInstance(const cim::String& ns,
                                     const cim::CIMInstance& instance) override;
-  cim::CIMInstance getInstance(const cim::String& ns, const cim::CIMObjectPath& path,
-                               cim::ELocalOnlyFlag localOnly,
-                               cim::EIncludeQualifiersFlag includeQualifiers,
-                               cim::EIncludeClassOriginFlag includeClassOrigin,
-                               const cim::StringArray* propertyList) override;
   void modifyInstance(const cim::String& ns, const cim::CIMInstance& instance,
                       cim::EIncludeQualifiersFlag includeQualifiers,
                       const cim::StringArray* propertyList) override;
   void deleteInstance(const cim::String& ns, const cim::CIMObjectPath& path) override;
-  void enumInstanceNames(const cim::String& ns, const cim::CIMName& className,
-                         cim::CIMObjectPathResultHandlerIFC& result) override;
-  void enumInstances(const cim::String& ns, const cim::CIMName& className,
-                     cim::CIMInstanceResultHandlerIFC& result, cim::EDeepFlag deep,
-                     cim::ELocalOnlyFlag localOnly, cim::EIncludeQualifiersFlag includeQualifiers,
-                     cim::EIncludeClassOriginFlag includeClassOrigin,
-                     const cim::StringArray* propertyList) override;
 
  private:
-  std::shared_ptr<cim::CIMClientHandle> m_inner;
+  std::shared_ptr<cim::CIMClientHandle> m_owned;
   std::vector<RecordedWrite> m_writes;
 };
 
