@@ -6,6 +6,26 @@ namespace policyctl_test {
 
 const char kRightPassword[] = "Right-Pa55word";
 
+#ifdef VELA_CIMSERVER_PATH
+std::unique_ptr<BackgroundProcess> launchCimServer(const std::string& credentialsFile,
+                                                   const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {
+      "--repository", "memory:", "--mof", std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof",
+      "--bind", "127.0.0.1", "--port", "0", "--credentials", credentialsFile,
+      "--quiet"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return std::unique_ptr<BackgroundProcess>(
+      new BackgroundProcess(VELA_CIMSERVER_PATH, args, {{"PATH", "/usr/bin:/bin"}}));
+}
+#endif
+
+int listeningPort(BackgroundProcess& server, std::string& line) {
+  // It says "vela-cimserver: listening on 127.0.0.1:PORT (http)" once it listens.
+  line = server.readLine();
+  const std::size_t colon = line.rfind(':');
+  return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+}
+
 void CimServerTest::start(const std::vector<std::string>& extra) {
 #ifndef VELA_CIMSERVER_PATH
   (void)extra;
@@ -13,18 +33,10 @@ void CimServerTest::start(const std::vector<std::string>& extra) {
 #else
   const std::string credentials = scratch.path() + "/credentials";
   writeFile(credentials, std::string("admin:") + kRightPassword + "\n", 0600);
-  std::vector<std::string> args = {
-      "--repository", "memory:", "--mof", std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof",
-      "--bind", "127.0.0.1", "--port", "0", "--credentials", credentials,
-      "--quiet"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  m_server.reset(new BackgroundProcess(VELA_CIMSERVER_PATH, args, {{"PATH", "/usr/bin:/bin"}}));
-  // It says "vela-cimserver: listening on 127.0.0.1:PORT (http)" once it listens.
-  const std::string line = m_server->readLine();
-  const std::size_t colon = line.rfind(':');
-  ASSERT_NE(colon, std::string::npos) << "vela-cimserver did not start: " << line;
-  m_port = std::atoi(line.c_str() + colon + 1);
-  ASSERT_GT(m_port, 0) << line;
+  m_server = launchCimServer(credentials, extra);
+  std::string line;
+  m_port = listeningPort(*m_server, line);
+  ASSERT_GT(m_port, 0) << "vela-cimserver did not start: " << line;
 #endif
 }
 

@@ -9,6 +9,7 @@
 #include "CommandRegistry.h"
 #include "Context.h"
 #include "ErrorMapping.h"
+#include "FanOut.h"
 #include "GlobalOptions.h"
 
 namespace policyctl {
@@ -35,6 +36,9 @@ void addGlobalOptions(CLI::App& app, GlobalOptions& options, std::string& output
                  "Read the CIMOM password from the first line of FILE");
   app.add_flag("--insecure", options.insecure, "HTTPS: do not verify the server's certificate");
   app.add_option("--ca-file", options.caFile, "HTTPS: trust the CA certificates in this PEM file");
+  app.add_option("--timeout", options.timeoutSeconds,
+                 "The longest a connection or a request to a CIMOM may take, in seconds")
+      ->check(CLI::Range(0.001, 86400.0));
 }
 
 }  // namespace
@@ -53,10 +57,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   app.footer(
       "Exit status: 0 done, 1 other failure, 2 usage, 3 not found, 4 already exists, "
       "5 server (CIM) error, 6 connection, 7 authentication, 8 TLS, 9 repository, "
-      "10 commit incomplete, 130/143 interrupted (SIGINT/SIGTERM) during a commit to a "
+      "10 commit incomplete, 12 failed on some hosts (--hosts), 130/143 interrupted (SIGINT/SIGTERM) during a commit to a "
       "CIMOM.");
   app.set_version_flag("--version", POLICYCTL_VERSION);
   addGlobalOptions(app, options, output);
+  FanOutOptions fanOut;
+  addFanOutOptions(app, fanOut);
 
   CommandRegistry registry(app);
   addRuleQueryCommands(registry);
@@ -78,6 +84,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     return toInt(ExitStatus::kUsage);
   }
   options.output = output == "json" ? OutputFormat::kJson : OutputFormat::kTable;
+  if (fanOut.requested()) return runOnHosts(*command, options, fanOut, out, err);
 
   Context context(options, out);
   try {

@@ -67,7 +67,14 @@ std::string obtainPassword(const GlobalOptions& options, const Endpoint& endpoin
   if (endpoint.kind != Endpoint::kHttp) return std::string();
   if (!options.passwordFile.empty()) return readPasswordFile(options.passwordFile);
   if (const char* fromEnvironment = std::getenv("VELA_PASSWORD")) return fromEnvironment;
-  if (endpoint.user.empty() || !isatty(STDIN_FILENO)) return std::string();
+  if (endpoint.user.empty()) return std::string();
+  if (!options.mayPrompt) {
+    throw Failure(ExitStatus::kUsage, "no password for " + endpoint.user + " at " +
+                                          endpoint.displayUrl +
+                                          ": give password-file=, --password-file or "
+                                          "VELA_PASSWORD");
+  }
+  if (!isatty(STDIN_FILENO)) return std::string();
   return promptWithoutEcho("Password for " + endpoint.user + " at " + endpoint.displayUrl + ": ");
 }
 

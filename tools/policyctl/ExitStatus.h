@@ -17,6 +17,7 @@ enum class ExitStatus {
   kTls = 8,               // TLS handshake or certificate verification failed
   kRepository = 9,        // the local repository or the schema file is unusable
   kCommitIncomplete = 10,  // the library reported a commit it could not complete
+  kSomeHostsFailed = 12,   // --hosts: the command failed on one host or more
   // Signalled during a commit over HTTP (InterruptDeferral): the shell's
   // numbers for a process ended by SIGINT and SIGTERM, 128 + the signal.
   kInterrupted = 130,

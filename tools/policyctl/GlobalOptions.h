@@ -18,6 +18,12 @@ struct GlobalOptions {
   std::string passwordFile;
   bool insecure = false;
   std::string caFile;
+  // The longest a connection or a request to a CIMOM may take, in seconds;
+  // 0: the CIM layer's defaults.
+  double timeoutSeconds = 0;
+  // Whether a missing password may be asked for on the terminal; false when
+  // many hosts run at once (--hosts).
+  bool mayPrompt = true;
 };
 
 }  // namespace policyctl

@@ -117,6 +117,11 @@ void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
   }
   clientOptions.verifyPeer = !options.insecure;
   clientOptions.caFile = options.caFile;
+  if (options.timeoutSeconds > 0) {
+    const long ms = static_cast<long>(options.timeoutSeconds * 1000 + 0.5);
+    clientOptions.connectTimeoutMs = ms;
+    clientOptions.requestTimeoutMs = ms;
+  }
   connection.client = openClient(endpoint.url, cim::String(options.nameSpace), clientOptions);
 }
 
