@@ -4,6 +4,7 @@
 // timeout (a fault proxy holding the reply back), one refusing the password
 // given for it. 8 hosts by default, 50 under VELA_LONG=1.
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -275,6 +276,78 @@ TEST_F(FleetTest, AHostWithoutAPasswordFailsWithoutAPrompt) {
                            std::to_string(m_hosts[0].serverPort) + ": give password-file=";
   EXPECT_NE(r.out.find(none), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" failed (2 usage) "), std::string::npos) << r.out;
+}
+
+// SIGINT raised by policyctl_killpoint itself after a chosen request, one
+// host at a time: before the first host's commit, none is written; right
+// after its commit's last request, that commit completes. Either way no
+// further host starts.
+TEST_F(FleetTest, InterruptStartsNoFurtherHostNorCommit) {
+  std::vector<const Host*> good;
+  std::string text;
+  for (const Host& h : m_hosts) {
+    if (h.role != kGood) continue;
+    good.push_back(&h);
+    text += h.url + "\n";
+  }
+  const std::string inventory = scratch.path() + "/good.hosts";
+  writeFile(inventory, text);
+  const std::vector<std::string> create = {"--hosts", inventory, "--parallel", "1",
+                                           "--password-file", m_rightFile, "create", "web", "load"};
+
+  // The requests create makes on one host, its commit last.
+  const std::string first = scratch.path() + "/first.hosts";
+  writeFile(first, good[0]->url + "\n");
+  Environment counting = env;
+  counting["VELA_COUNT_REQUESTS"] = scratch.path() + "/count";
+  const RunResult counted = runProgram(
+      POLICYCTL_KILLPOINT_PATH,
+      {"--hosts", first, "--password-file", m_rightFile, "create", "web", "load"}, counting);
+  ASSERT_EQ(counted.status, 0) << counted.out << counted.err;
+  std::ifstream countFile(scratch.path() + "/count");
+  long requests = 0;
+  countFile >> requests;
+  ASSERT_GT(requests, 1);
+  ASSERT_EQ(runProgram(POLICYCTL_PATH,
+                       {"--url", good[0]->url, "--password-file", m_rightFile, "delete", "webload"},
+                       env)
+                .status,
+            0);
+
+  struct Case {
+    const char* what;
+    long after;
+    std::string detail;
+    std::size_t rulesOnFirst;
+  };
+  const Case kCases[] = {
+      {"before the commit", 1, "interrupted before the commit of rule \"webload\" began", 0},
+      {"at the end of the commit", requests,
+       "interrupted; the commit of rule \"webload\" completed", 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Environment interrupting = env;
+    interrupting["VELA_KILL_AFTER_REQUEST"] = std::to_string(c.after);
+    interrupting["VELA_KILL_SIGNAL"] = "INT";
+    const RunResult r = runProgram(POLICYCTL_KILLPOINT_PATH, create, interrupting);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(r.err, "policyctl: interrupted; " + std::to_string(good.size() - 1) + " of " +
+                         std::to_string(good.size()) + " hosts not run\n");
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), good.size() + 2) << r.out;
+    EXPECT_NE(lines[1].find("failed (130 interrupted)"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(c.detail), std::string::npos) << lines[1];
+    for (std::size_t i = 1; i < good.size(); ++i) {
+      EXPECT_NE(lines[i + 1].find(" not run "), std::string::npos) << lines[i + 1];
+    }
+    EXPECT_EQ(stored(*good[0], kRuleClass), c.rulesOnFirst);
+    for (std::size_t i = 1; i < good.size(); ++i) EXPECT_EQ(stored(*good[i], kRuleClass), 0u);
+    if (c.rulesOnFirst > 0) {
+      runProgram(POLICYCTL_PATH,
+                 {"--url", good[0]->url, "--password-file", m_rightFile, "delete", "webload"}, env);
+    }
+  }
 }
 
 }  // namespace
