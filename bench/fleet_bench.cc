@@ -3,7 +3,8 @@
 // across a network rather than on loopback). The edit stands in for the
 // application of a small rule set: create a rule, add two conditions and an
 // action, as four policyctl commands. It runs three ways:
-//   - policyctl --hosts, default parallelism (16 hosts at once);
+//   - policyctl --hosts, default parallelism (16 hosts at once), and 64 (all
+//     50 at once);
 //   - policyctl --hosts --parallel 1 (one host after the other, one process
 //     per command);
 //   - a shell loop running policyctl --url host by host (four processes a
@@ -78,6 +79,7 @@ Fleet& fleet() {
 struct Ended {
   int status = -1;
   long maxRssKb = 0;
+  double cpuSeconds = 0;  // user and system
 };
 
 // Runs `program` with `args`, its output thrown away.
@@ -100,6 +102,8 @@ Ended spawn(const std::string& program, const std::vector<std::string>& args) {
     if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
       ended.status = WEXITSTATUS(status);
       ended.maxRssKb = usage.ru_maxrss;
+      ended.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -121,18 +125,24 @@ void BM_FleetEdit(benchmark::State& state) {
   const int parallel = static_cast<int>(state.range(0));
   Fleet& f = fleet();
   long maxRssKb = 0;
+  double cpuSeconds = 0;
   for (auto _ : state) {
     for (const std::vector<std::string>& command : kEdit) {
       const Ended ended = onFleet(command, parallel);
       if (ended.status != 0) state.SkipWithError("policyctl --hosts failed on some host");
       maxRssKb = std::max(maxRssKb, ended.maxRssKb);
+      cpuSeconds += ended.cpuSeconds;
     }
     state.PauseTiming();
     if (!clearFleet()) state.SkipWithError("the rule could not be deleted");
     state.ResumeTiming();
   }
+  const double hostCommands = static_cast<double>(f.urls.size() * kEdit.size());
   state.counters["hosts"] = static_cast<double>(f.urls.size());
   state.counters["maxRssMB"] = static_cast<double>(maxRssKb) / 1024;
+  // policyctl's own CPU time per command on one host.
+  state.counters["cpuMsPerHostCommand"] =
+      cpuSeconds * 1000 / (hostCommands * static_cast<double>(state.iterations()));
 }
 
 // The shell script that runs the edit host by host, stopping at a failure.
@@ -167,7 +177,7 @@ void repeat(benchmark::internal::Benchmark* b) {
   if (!quickMode()) b->Repetitions(3);
 }
 
-BENCHMARK(BM_FleetEdit)->ArgName("parallel")->Arg(0)->Arg(1)->Apply(repeat);
+BENCHMARK(BM_FleetEdit)->ArgName("parallel")->Arg(0)->Arg(1)->Arg(64)->Apply(repeat);
 BENCHMARK(BM_FleetEditShellLoop)->Apply(repeat);
 
 }  // namespace

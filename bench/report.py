@@ -270,9 +270,11 @@ def fleet(t):
         t.missing(area, default)
         return
     hosts = t.counter(default, "hosts")
-    t.row(area, f"policyctl --hosts, {hosts:.0f} hosts, 4 commands, 10 ms a request",
-          duration(base), f"{hosts / base:.1f} hosts/s, max RSS {t.counter(default, 'maxRssMB'):.0f} MB")
-    for prefix, what in (("BM_FleetEdit/parallel:1", "policyctl --hosts --parallel 1"),
+    t.row(area, f"policyctl --hosts (16 at once), {hosts:.0f} hosts, 4 commands, 10 ms a request",
+          duration(base), f"{hosts / base:.1f} hosts/s, max RSS {t.counter(default, 'maxRssMB'):.0f} MB, "
+          f"{t.counter(default, 'cpuMsPerHostCommand'):.1f} ms CPU a host and command")
+    for prefix, what in (("BM_FleetEdit/parallel:64", "policyctl --hosts --parallel 64"),
+                         ("BM_FleetEdit/parallel:1", "policyctl --hosts --parallel 1"),
                          ("BM_FleetEditShellLoop", "shell loop of policyctl --url")):
         name = t.find(prefix)
         s = t.seconds(name) if name else None
