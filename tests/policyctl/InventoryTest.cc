@@ -2,10 +2,13 @@
 // go with it. No server is needed: a bad inventory is refused before any
 // host is reached, and closed ports stand for hosts that are down.
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "PolicyctlFixture.h"
 
@@ -107,6 +110,29 @@ TEST_F(InventoryTest, StandardInputIsAnInventoryAndRowsKeepItsOrder) {
   }
   EXPECT_EQ(rows.back(), "0 of 5 hosts succeeded, 5 failed.");
   EXPECT_EQ(r.err, "policyctl: the command failed on 5 of 5 hosts\n");
+}
+
+TEST_F(InventoryTest, SettingsAloneAreDefaultsOfTheHostsAfterThem) {
+  const std::string port = std::to_string(closedLoopbackPort());
+  const auto host = [&port](int n) { return "http://127.0.0." + std::to_string(n) + ":" + port; };
+  const std::string file = inventory(host(1) + "\n" +                          // --namespace
+                                     "namespace=root/web   # the web tier\n" +  // from here on
+                                     host(2) + "\n" +                          // root/web
+                                     host(3) + " namespace=root/db\n" +        // its own
+                                     host(4) + "\n" +                          // root/web again
+                                     host(2) + " namespace=root/db\n");        // another namespace
+  const RunResult r = run({"--hosts", file, "--namespace", "root/policy", "--output", "json", "rules"});
+  EXPECT_EQ(r.status, 12) << r.err;
+  const nlohmann::json hosts = nlohmann::json::parse(r.out)["hosts"];
+  const std::pair<std::string, const char*> kExpected[] = {
+      {host(1), "root/policy"}, {host(2), "root/web"}, {host(3), "root/db"},
+      {host(4), "root/web"},    {host(2), "root/db"}};
+  ASSERT_EQ(hosts.size(), std::size(kExpected)) << r.out;
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    EXPECT_EQ(hosts[i]["host"], kExpected[i].first);
+    EXPECT_EQ(hosts[i]["namespace"], kExpected[i].second) << hosts[i]["host"];
+    EXPECT_EQ(hosts[i]["line"], i == 0 ? 1 : i + 2);
+  }
 }
 
 }  // namespace

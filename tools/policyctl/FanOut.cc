@@ -136,7 +136,12 @@ class Run {
     while (m_workers > 0) {
       if (m_done != shown) {
         shown = m_done;
-        progress.show(m_done, m_hosts.size(), m_failed);
+        const std::size_t failed = m_failed;
+        // Written without the lock: a slow terminal holds up no host.
+        lock.unlock();
+        progress.show(shown, m_hosts.size(), failed);
+        lock.lock();
+        continue;
       }
       m_changed.wait(lock);
     }
@@ -168,7 +173,8 @@ void addFanOutOptions(CLI::App& app, FanOutOptions& fanOut) {
   fanOut.hostsOption =
       app.add_option("--hosts", fanOut.hostsFile,
                      "Run the command on every CIMOM of this inventory (- for standard input): "
-                     "one URL a line, see the README");
+                     "one URL a line, see the README")
+          ->type_name("FILE|-");
   app.add_option("--parallel", fanOut.parallel,
                  "With --hosts: how many hosts at once (default " +
                      std::to_string(kDefaultParallel) + ")")
