@@ -9,8 +9,8 @@
 //     per command);
 //   - a shell loop running policyctl --url host by host (four processes a
 //     host).
-// Wall time per edit of the whole fleet, and the largest resident set of a
-// policyctl --hosts process (ru_maxrss). The rule is deleted on every host
+// Wall time per edit of the whole fleet, policyctl's CPU time, and the
+// largest resident set of a policyctl --hosts process (through GNU time). The rule is deleted on every host
 // between iterations, outside the time measured. Quick mode: 3 hosts.
 
 #include <benchmark/benchmark.h>
@@ -79,7 +79,7 @@ Fleet& fleet() {
 struct Ended {
   int status = -1;
   long maxRssKb = 0;
-  double cpuSeconds = 0;  // user and system
+  double cpuSeconds = 0;  // user and system, of it and what it waited for
 };
 
 // Runs `program` with `args`, its output thrown away.
@@ -101,7 +101,6 @@ Ended spawn(const std::string& program, const std::vector<std::string>& args) {
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
       ended.status = WEXITSTATUS(status);
-      ended.maxRssKb = usage.ru_maxrss;
       ended.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
@@ -110,12 +109,25 @@ Ended spawn(const std::string& program, const std::vector<std::string>& args) {
   return ended;
 }
 
-// policyctl --hosts on the fleet; `parallel` 0: the default.
+// GNU time, when installed: the resident set a process spawned from this
+// one reports (ru_maxrss) counts this process's own pages, which the
+// spawned one shares until it executes; time's child does not.
+const char kTime[] = "/usr/bin/time";
+
+// policyctl --hosts on the fleet; `parallel` 0: the default. Its largest
+// resident set comes through time, or is 0 without it.
 Ended onFleet(const std::vector<std::string>& command, int parallel) {
-  std::vector<std::string> args = {"--hosts", fleet().inventory};
+  const std::string rssFile = fleet().dir.file("maxrss");
+  const bool measured = ::access(kTime, X_OK) == 0;
+  std::vector<std::string> args;
+  if (measured) args = {"-f", "%M", "-o", rssFile, POLICYCTL_PATH};
+  args.insert(args.end(), {"--hosts", fleet().inventory});
   if (parallel > 0) args.insert(args.end(), {"--parallel", std::to_string(parallel)});
   args.insert(args.end(), command.begin(), command.end());
-  return spawn(POLICYCTL_PATH, args);
+  Ended ended = spawn(measured ? kTime : POLICYCTL_PATH, args);
+  ended.maxRssKb = 0;
+  if (measured) std::ifstream(rssFile) >> ended.maxRssKb;
+  return ended;
 }
 
 // The rule gone from every host again, for the next iteration.
