@@ -57,7 +57,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   app.footer(
       "Exit status: 0 done, 1 other failure, 2 usage, 3 not found, 4 already exists, "
       "5 server (CIM) error, 6 connection, 7 authentication, 8 TLS, 9 repository, "
-      "10 commit incomplete, 12 failed on some hosts (--hosts), 130/143 interrupted (SIGINT/SIGTERM) during a commit to a "
+      "10 commit incomplete, 12 failed on some hosts (--hosts), 130/143 interrupted "
+      "(SIGINT/SIGTERM) during a commit to a "
       "CIMOM.");
   app.set_version_flag("--version", POLICYCTL_VERSION);
   addGlobalOptions(app, options, output);
