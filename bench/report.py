@@ -304,6 +304,33 @@ def server_load(t):
         previous = throughput
 
 
+def fleet(t):
+    """policyctl --hosts at its default parallelism against one host at a
+    time, in one process (--parallel 1) and in a shell loop."""
+    area = "8 fleet edit"
+    default = t.find("BM_FleetEdit/parallel:0")
+    if default is None:
+        return
+    base = t.seconds(default)
+    if base is None:
+        t.missing(area, default)
+        return
+    hosts = t.counter(default, "hosts")
+    t.row(area, f"policyctl --hosts (16 at once), {hosts:.0f} hosts, 4 commands, 10 ms a request",
+          duration(base), f"{hosts / base:.1f} hosts/s, max RSS {t.counter(default, 'maxRssMB'):.0f} MB, "
+          f"{t.counter(default, 'cpuMsPerHostCommand'):.1f} ms CPU a host and command")
+    for prefix, what in (("BM_FleetEdit/parallel:64", "policyctl --hosts --parallel 64"),
+                         ("BM_FleetEdit/parallel:1", "policyctl --hosts --parallel 1"),
+                         ("BM_FleetEditShellLoop", "shell loop of policyctl --url")):
+        name = t.find(prefix)
+        s = t.seconds(name) if name else None
+        if s is None:
+            if name:
+                t.missing(area, name)
+            continue
+        t.row(area, what, duration(s), f"--hosts {duration(base)}", f"{s / base:.1f}x")
+
+
 def main(args):
     strict = "--strict" in args
     paths = [a for a in args if a != "--strict"]
@@ -317,6 +344,7 @@ def main(args):
     commit_condition(t, floor)
     store(t)
     server_load(t)
+    fleet(t)
     t.print()
     failed = sorted(name for name, b in t.runs.items() if "error" in b)
     for name in failed:

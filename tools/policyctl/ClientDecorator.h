@@ -21,7 +21,9 @@ using ClientDecorator =
     std::function<std::shared_ptr<cim::CIMClientHandle>(std::shared_ptr<cim::CIMClientHandle>)>;
 
 // Makes every later openClient wrap its handle with `decorator` (an empty
-// one: none). Call before runCommandLine; not synchronised.
+// one: none). Call before runCommandLine; not synchronised. Under --hosts
+// openClient runs in several threads at once: the decorator is then called
+// concurrently, and must allow it.
 void setClientDecorator(ClientDecorator decorator);
 
 // A client on `url` in `nameSpace`, its handle passed through the decorator.

@@ -15,6 +15,7 @@
 #include "DecimalOption.h"
 #include "Context.h"
 #include "ErrorMapping.h"
+#include "FanOut.h"
 #include "GlobalOptions.h"
 #include "Suggestions.h"
 
@@ -104,13 +105,15 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   app.footer(
       "Exit status: 0 done, 1 other failure, 2 usage, 3 not found, 4 already exists, "
       "5 server (CIM) error, 6 connection, 7 authentication, 8 TLS, 9 repository, "
-      "10 commit incomplete, 11 check found problems, 130/143 interrupted (SIGINT/SIGTERM) during a commit to a "
+      "10 commit incomplete, 11 check found problems, 12 failed on some hosts (--hosts), 130/143 interrupted (SIGINT/SIGTERM) during a commit to a "
       "CIMOM; diff: 1 when something would change.");
   app.set_version_flag("--version", std::string("policyctl ") + POLICYCTL_VERSION +
                                        "\nlibvela-policy " + getPolicyLibraryVersion() +
                                        ", libvela-cim " + cim::libraryVersion() + "\n" +
                                        cim::componentVersions());
   addGlobalOptions(app, options, output);
+  FanOutOptions fanOut;
+  addFanOutOptions(app, fanOut);
 
   CommandRegistry registry(app);
   addRuleQueryCommands(registry);
@@ -142,6 +145,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     return toInt(ExitStatus::kUsage);
   }
   options.output = output == "json" ? OutputFormat::kJson : OutputFormat::kTable;
+  if (fanOut.requested()) return runOnHosts(*command, options, fanOut, out, err);
 
   Context context(options, out, err);
   try {

@@ -78,6 +78,12 @@ std::string obtainPassword(const GlobalOptions& options, const Endpoint& endpoin
   }
   if (endpoint.user.empty()) return std::string();
   if (const char* fromEnvironment = std::getenv("VELA_PASSWORD")) return fromEnvironment;
+  if (!options.mayPrompt) {
+    throw Failure(ExitStatus::kUsage, "no password for " + endpoint.user + " at " +
+                                          endpoint.displayUrl +
+                                          ": give password-file=, --password-file or "
+                                          "VELA_PASSWORD");
+  }
   if (!isatty(STDIN_FILENO)) {
     throw Failure(ExitStatus::kUsage,
                   "no password for user \"" + endpoint.user +

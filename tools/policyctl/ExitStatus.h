@@ -22,6 +22,7 @@ enum class ExitStatus {
   // line on standard error; kDifferent prints none.
   kDifferent = 1,
   kProblemsFound = 11,     // check found problems in the store (repaired or not)
+  kSomeHostsFailed = 12,   // --hosts: the command failed on one host or more
   // Signalled during a commit over HTTP (InterruptDeferral): the shell's
   // numbers for a process ended by SIGINT and SIGTERM, 128 + the signal.
   kInterrupted = 130,

@@ -29,6 +29,9 @@ struct GlobalOptions {
   unsigned long timeoutSeconds = 0;
   // --debug: each CIM request of a CIMOM traced on standard error.
   bool debug = false;
+  // Whether a missing password may be asked for on the terminal; false when
+  // many hosts run at once (--hosts).
+  bool mayPrompt = true;
 };
 
 }  // namespace policyctl

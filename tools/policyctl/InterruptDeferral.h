@@ -17,12 +17,19 @@ namespace policyctl {
 // action and raises the signal again, so that the parent sees the process
 // ended by it.
 //
-// One at a time per process; not synchronised (policyctl is one thread).
+// Thread-safe: deferrals may overlap, in one thread or several (policyctl
+// --hosts holds one over all its hosts, and each host's commit holds its
+// own). The first one installs the handlers and prepares the line of the
+// second signal from its `what`; the last one to end restores the handlers.
+// A signal noted while any of them exists is seen by all of them.
 class InterruptDeferral {
  public:
-  // Installs the handlers. `what` names the work, e.g. `the commit of rule
-  // "web"`; the messages say "interrupted; <what> completed" (finish) or
-  // "<what> did not complete".
+  // Installs the handlers, unless another deferral holds them. `what` names
+  // the work, e.g. `the commit of rule "web"`; the messages say
+  // "interrupted; <what> completed" (finish) or "<what> did not complete".
+  // Throws: Failure kInterrupted or kTerminated "interrupted before <what>
+  // began" when another deferral exists and a signal came meanwhile: work
+  // that has not begun is not begun after an interruption.
   explicit InterruptDeferral(const std::string& what);
   // Restores the handlers that were in place before.
   ~InterruptDeferral();
