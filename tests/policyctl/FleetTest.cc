@@ -352,3 +352,58 @@ TEST_F(FleetTest, InterruptStartsNoFurtherHostNorCommit) {
 
 }  // namespace
 }  // namespace policyctl_test
+
+namespace policyctl_test {
+namespace {
+
+// A rule set applied to the fleet: every good host gets it whole, the three
+// failures are named, and applying it again changes nothing anywhere.
+TEST_F(FleetTest, ARuleSetAppliedReachesEveryGoodHostAndASecondApplyChangesNothing) {
+  const std::string file = scratch.path() + "/rules.json";
+  writeFile(file,
+            R"({"formatVersion": 1, "rules": [{"name": "webload", "group": "web", "enabled": 1,
+      "conditions": [{"name": "cpu", "instance": "web01", "variable": "CpuLoad",
+                      "operator": ">", "value": "90", "group": 1}],
+      "actions": [{"name": "alert", "log": true, "order": 1}]}]})");
+  // Each host's result, and on the good ones apply's own account of what it
+  // changed: the rule added the first time, nothing the second.
+  auto applyOnFleet = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const RunResult r = onFleet({"apply", file, "--output", "json"});
+    EXPECT_EQ(r.status, 12) << r.err;
+    const nlohmann::json result = nlohmann::json::parse(r.out);
+    std::vector<nlohmann::json> outputs;
+    for (std::size_t i = 0; i < m_hosts.size(); ++i) {
+      SCOPED_TRACE("host " + std::to_string(i));
+      const nlohmann::json& host = result["hosts"][i];
+      if (m_hosts[i].role == kGood) {
+        EXPECT_EQ(host["ok"], true) << host.dump();
+        outputs.push_back(host["output"]);
+      } else {
+        EXPECT_EQ(host["ok"], false) << host.dump();
+        EXPECT_EQ(host["exitStatus"], expectedStatus(m_hosts[i].role)) << host.dump();
+        EXPECT_EQ(host["error"].get<std::string>().rfind(expectedReason(m_hosts[i].role), 0), 0u)
+            << host.dump();
+      }
+    }
+    return outputs;
+  };
+  for (const nlohmann::json& output : applyOnFleet("first apply")) {
+    EXPECT_NE(output.dump().find("webload"), std::string::npos) << output.dump();
+  }
+  for (const Host& h : m_hosts) {
+    if (!h.server) continue;
+    const std::size_t expected = h.role == kGood ? 1 : 0;
+    EXPECT_EQ(stored(h, kRuleClass), expected) << h.url;
+    EXPECT_EQ(stored(h, kConditionClass), expected) << h.url;
+  }
+  const std::vector<nlohmann::json> second = applyOnFleet("second apply");
+  for (std::size_t i = 1; i < second.size(); ++i) EXPECT_EQ(second[i], second[0]);
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second[0].dump().find("webload"), std::string::npos) << second[0].dump();
+  EXPECT_EQ(m_seen.find(kRightPassword), std::string::npos);
+  EXPECT_EQ(m_seen.find(kWrongPassword), std::string::npos);
+}
+
+}  // namespace
+}  // namespace policyctl_test
