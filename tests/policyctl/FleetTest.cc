@@ -407,3 +407,27 @@ TEST_F(FleetTest, ARuleSetAppliedReachesEveryGoodHostAndASecondApplyChangesNothi
 
 }  // namespace
 }  // namespace policyctl_test
+
+namespace policyctl_test {
+namespace {
+
+// --debug under --hosts: every traced request is one line that starts with
+// the host it went to, and no line holds a password.
+TEST_F(FleetTest, DebugLinesNameTheirHost) {
+  const RunResult r = onFleet({"--debug", "rules"});
+  std::size_t traced = 0;
+  for (const std::string& line : linesOf(r.err)) {
+    if (line.rfind("policyctl: the command failed on", 0) == 0) continue;
+    bool named = false;
+    for (const Host& h : m_hosts) {
+      named = named || line.rfind(h.url + ": policyctl: ", 0) == 0;
+    }
+    EXPECT_TRUE(named) << line;
+    if (line.find(": policyctl: debug: ") != std::string::npos) ++traced;
+  }
+  EXPECT_GE(traced, m_hosts.size() - 3) << r.err;
+  EXPECT_EQ(m_seen.find(kRightPassword), std::string::npos);
+}
+
+}  // namespace
+}  // namespace policyctl_test
