@@ -40,9 +40,9 @@ const char kDemoSteps[] =
     "memory  web01     FreeMemoryMB  <   512    1\n"
     "\n"
     "Actions:\n"
-    "NAME   LOG    ORDER\n"
-    "alert  DoLog  1\n"
-    "page   NoLog  2\n"
+    "NAME   LOG     ORDER\n"
+    "alert  log     1\n"
+    "page   no-log  2\n"
     "\n"
     "== Editing rule \"webload\" in memory, one commit for all of it\n"
     "Loaded \"webload\" with 2 conditions and 2 actions.\n"
@@ -73,8 +73,8 @@ const char kDemoSteps[] =
     "memory  web01     FreeMemoryMB  >=  512    1\n"
     "\n"
     "Actions:\n"
-    "NAME   LOG    ORDER\n"
-    "alert  DoLog  1\n";
+    "NAME   LOG  ORDER\n"
+    "alert  log  1\n";
 
 std::vector<std::string> entriesOf(const std::string& directory) {
   std::vector<std::string> names;

@@ -173,7 +173,7 @@ TEST_P(RepositoryTest, LineEndsInMemberFieldsStayInTheirOwnField) {
             "\"conditionListType\":0,\"sequencedActions\":0,\"executionStrategy\":0,"
             "\"decisionStrategy\":0,\"conditions\":[],\"actions\":[" +
                 actionJson("line1\\nline2", true, 4) + "]}\n");
-  EXPECT_NE(ok({"show", "lines"}).find("\nline1 line2  DoLog  4\n"), std::string::npos);
+  EXPECT_NE(ok({"show", "lines"}).find("\nline1 line2  log  4\n"), std::string::npos);
 }
 
 }  // namespace

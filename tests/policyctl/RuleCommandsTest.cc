@@ -23,8 +23,8 @@ const char kWebRuleTable[] =
     "cpu   web01     CpuLoad   >   90     1\n"
     "\n"
     "Actions:\n"
-    "NAME   LOG    ORDER\n"
-    "alert  DoLog  1\n";
+    "NAME   LOG  ORDER\n"
+    "alert  log  1\n";
 
 const char kWebMembersJson[] =
     "\"conditions\":[{\"name\":\"cpu\",\"instance\":\"web01\",\"variable\":\"CpuLoad\","
@@ -116,6 +116,17 @@ TEST_P(RepositoryTest, NamesOutsideAsciiKeepTheirBytesAndTheColumnsAligned) {
             "{\"name\":\"caf\xc3\xa9s\xc3\xbc\xc3\x9f\",\"group\":\"caf\xc3\xa9\","
             "\"description\":\"\",\"enabled\":0,\"conditionListType\":0,\"sequencedActions\":0,"
             "\"executionStrategy\":0,\"decisionStrategy\":0,\"conditions\":[],\"actions\":[]}\n");
+}
+
+// A wide (CJK) character takes two columns on a terminal, and the columns
+// count it so.
+TEST_P(RepositoryTest, WideCharactersTakeTwoColumns) {
+  ok({"create", "\xe7\xbd\x91", "\xe7\xab\x99", "--real-name"});  // group 网, name 站
+  ok({"create", "db", "idle"});
+  EXPECT_EQ(ok({"rules"}),
+            "NAME    GROUP  ENABLED  CONDITIONS  ACTIONS\n"
+            "dbidle  db     0        0           0\n"
+            "\xe7\xab\x99      \xe7\xbd\x91     0        0           0\n");
 }
 
 TEST_P(RepositoryTest, CreateStoresEverySettingInItsOwnProperty) {

@@ -75,7 +75,8 @@ void printRuleTables(std::ostream& out, const RuleView& rule) {
     out << "Actions:\n";
     Table actions({"NAME", "LOG", "ORDER"});
     for (const ActionView& a : rule.actions) {
-      actions.addRow({a.name, a.log ? "DoLog" : "NoLog", std::to_string(a.order)});
+      // The words of --log and --no-log.
+      actions.addRow({a.name, a.log ? "log" : "no-log", std::to_string(a.order)});
     }
     actions.print(out);
   }

@@ -26,7 +26,9 @@ void RuleSettings::addOptions(CLI::App& command) {
   executionStrategyOption = addSetting(command, "--execution-strategy", executionStrategy,
                                        "ExecutionStrategy, 0 to 65535");
   decisionStrategyOption = addSetting(command, "--decision-strategy", decisionStrategy,
-                                      "PolicyDecisionStrategy, 0 to 65535");
+                                      "PolicyDecisionStragety (the schema's spelling, which "
+                                      "stored data relies on: other CIM tools query it so), "
+                                      "0 to 65535");
 }
 
 void RuleSettings::check() const {

@@ -11,10 +11,43 @@ std::string oneLine(std::string cell) {
   return cell;
 }
 
-// Columns line up by characters: a UTF-8 continuation byte takes no place.
+// Whether the code point `c` takes two columns on a terminal: the East Asian
+// wide and fullwidth blocks (Hangul Jamo, CJK, Hangul syllables, the
+// compatibility and fullwidth forms, the supplementary ideographs).
+bool isWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// Columns line up as a terminal shows them: a character takes one column,
+// a wide one two. A byte that does not start a well-formed UTF-8 sequence
+// takes one.
 std::size_t displayWidth(const std::string& cell) {
   std::size_t width = 0;
-  for (unsigned char c : cell) width += (c & 0xC0) != 0x80;
+  for (std::size_t i = 0; i < cell.size();) {
+    const unsigned char lead = static_cast<unsigned char>(cell[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                               : (lead >> 3) == 0x1E ? 4 : 0;
+    bool whole = length != 0 && i + length <= cell.size();
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(cell[i + k]);
+      whole = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (!whole) {
+      ++width;
+      ++i;
+      continue;
+    }
+    width += isWide(c) ? 2 : 1;
+    i += length;
+  }
   return width;
 }
 
