@@ -1,17 +1,17 @@
 // One edit on a fleet of CIMOMs: 50 in-process vela-cimserver instances on
 // memory:, each behind a proxy that adds 10 ms to every request (a CIMOM
-// across a network rather than on loopback). The edit stands in for the
-// application of a small rule set: create a rule, add two conditions and an
-// action, as four policyctl commands. It runs three ways:
+// across a network rather than on loopback). The edit is the application of
+// a rule set of 10 rules of 2 conditions and 1 action each: one policyctl
+// apply. It runs three ways:
 //   - policyctl --hosts, default parallelism (16 hosts at once), and 64 (all
 //     50 at once);
 //   - policyctl --hosts --parallel 1 (one host after the other, one process
 //     per command);
-//   - a shell loop running policyctl --url host by host (four processes a
-//     host).
+//   - a shell loop running policyctl --url ... apply host by host.
 // Wall time per edit of the whole fleet, policyctl's CPU time, and the
-// largest resident set of a policyctl --hosts process (through GNU time). The rule is deleted on every host
-// between iterations, outside the time measured. Quick mode: 3 hosts.
+// largest resident set of a policyctl --hosts process (through GNU time).
+// The rules are deleted on every host between iterations, outside the time
+// measured. Quick mode: 3 hosts.
 
 #include <benchmark/benchmark.h>
 
@@ -40,15 +40,24 @@ using namespace vela_bench;
 
 constexpr std::chrono::milliseconds kAddedPerRequest{10};
 
-// The four commands of the edit, after policyctl's global options.
-const std::vector<std::vector<std::string>> kEdit = {
-    {"create", "bench", "load", "--description", "fleet benchmark", "--enabled", "1"},
-    {"add-condition", "benchload", "cpu", "--instance", "web01", "--variable", "CpuLoad", "--op",
-     ">", "--value", "90"},
-    {"add-condition", "benchload", "mem", "--instance", "web01", "--variable", "MemFree", "--op",
-     "<", "--value", "5"},
-    {"add-action", "benchload", "alert", "--order", "1"},
-};
+constexpr int kRules = 10;
+
+std::string ruleName(int i) { return "benchrule" + std::to_string(i); }
+
+// The rule set: kRules rules of group "bench", each with two conditions and
+// an action.
+std::string ruleSet() {
+  std::string text = "{\"formatVersion\": 1, \"rules\": [";
+  for (int i = 0; i < kRules; ++i) {
+    if (i > 0) text += ", ";
+    text += "{\"name\": \"" + ruleName(i) + "\", \"group\": \"bench\", \"enabled\": 1, "
+            "\"conditions\": [{\"name\": \"cpu\", \"instance\": \"web01\", \"variable\": "
+            "\"CpuLoad\", \"operator\": \">\", \"value\": \"90\"}, {\"name\": \"mem\", "
+            "\"instance\": \"web01\", \"variable\": \"MemFree\", \"operator\": \"<\", "
+            "\"value\": \"5\"}], \"actions\": [{\"name\": \"alert\", \"order\": 1}]}";
+  }
+  return text + "]}\n";
+}
 
 struct Fleet {
   ScratchDir dir;
@@ -56,8 +65,11 @@ struct Fleet {
   std::vector<std::unique_ptr<DelayProxy>> proxies;
   std::vector<std::string> urls;
   std::string inventory;
+  std::string rules;
 
   explicit Fleet(std::size_t hosts) {
+    rules = dir.file("rules.json");
+    std::ofstream(rules) << ruleSet();
     inventory = dir.file("fleet.hosts");
     std::ofstream file(inventory);
     for (std::size_t i = 0; i < hosts; ++i) {
@@ -130,8 +142,16 @@ Ended onFleet(const std::vector<std::string>& command, int parallel) {
   return ended;
 }
 
-// The rule gone from every host again, for the next iteration.
-bool clearFleet() { return onFleet({"delete", "benchload"}, 64).status == 0; }
+// The edit, after policyctl's global options.
+std::vector<std::string> edit() { return {"apply", fleet().rules}; }
+
+// The rules gone from every host again, for the next iteration.
+bool clearFleet() {
+  for (int i = 0; i < kRules; ++i) {
+    if (onFleet({"delete", ruleName(i)}, 64).status != 0) return false;
+  }
+  return true;
+}
 
 void BM_FleetEdit(benchmark::State& state) {
   const int parallel = static_cast<int>(state.range(0));
@@ -139,17 +159,15 @@ void BM_FleetEdit(benchmark::State& state) {
   long maxRssKb = 0;
   double cpuSeconds = 0;
   for (auto _ : state) {
-    for (const std::vector<std::string>& command : kEdit) {
-      const Ended ended = onFleet(command, parallel);
-      if (ended.status != 0) state.SkipWithError("policyctl --hosts failed on some host");
-      maxRssKb = std::max(maxRssKb, ended.maxRssKb);
-      cpuSeconds += ended.cpuSeconds;
-    }
+    const Ended ended = onFleet(edit(), parallel);
+    if (ended.status != 0) state.SkipWithError("policyctl --hosts failed on some host");
+    maxRssKb = std::max(maxRssKb, ended.maxRssKb);
+    cpuSeconds += ended.cpuSeconds;
     state.PauseTiming();
     if (!clearFleet()) state.SkipWithError("the rule could not be deleted");
     state.ResumeTiming();
   }
-  const double hostCommands = static_cast<double>(f.urls.size() * kEdit.size());
+  const double hostCommands = static_cast<double>(f.urls.size());
   state.counters["hosts"] = static_cast<double>(f.urls.size());
   state.counters["maxRssMB"] = static_cast<double>(maxRssKb) / 1024;
   // policyctl's own CPU time per command on one host.
@@ -162,11 +180,9 @@ std::string shellLoop() {
   std::string script = "set -e\nfor url in";
   for (const std::string& url : fleet().urls) script += " " + url;
   script += "; do\n";
-  for (const std::vector<std::string>& command : kEdit) {
-    script += "  \"$0\" --url \"$url\"";
-    for (const std::string& word : command) script += " '" + word + "'";
-    script += "\n";
-  }
+  script += "  \"$0\" --url \"$url\"";
+  for (const std::string& word : edit()) script += " '" + word + "'";
+  script += "\n";
   return script + "done\n";
 }
 
@@ -183,14 +199,19 @@ void BM_FleetEditShellLoop(benchmark::State& state) {
   state.counters["hosts"] = static_cast<double>(fleet().urls.size());
 }
 
-// The serial runs take tens of seconds each: three repetitions, not five.
+// The parallel runs take seconds: three repetitions. The serial ones, host
+// after host, take a minute and a half each: one.
 void repeat(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
   if (!quickMode()) b->Repetitions(3);
 }
+void once(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
 
-BENCHMARK(BM_FleetEdit)->ArgName("parallel")->Arg(0)->Arg(1)->Arg(64)->Apply(repeat);
-BENCHMARK(BM_FleetEditShellLoop)->Apply(repeat);
+BENCHMARK(BM_FleetEdit)->ArgName("parallel")->Arg(0)->Arg(64)->Apply(repeat);
+BENCHMARK(BM_FleetEdit)->ArgName("parallel")->Arg(1)->Apply(once);
+BENCHMARK(BM_FleetEditShellLoop)->Apply(once);
 
 }  // namespace
 

@@ -316,7 +316,7 @@ def fleet(t):
         t.missing(area, default)
         return
     hosts = t.counter(default, "hosts")
-    t.row(area, f"policyctl --hosts (16 at once), {hosts:.0f} hosts, 4 commands, 10 ms a request",
+    t.row(area, f"policyctl --hosts (16 at once), {hosts:.0f} hosts, apply of 10 rules, 10 ms a request",
           duration(base), f"{hosts / base:.1f} hosts/s, max RSS {t.counter(default, 'maxRssMB'):.0f} MB, "
           f"{t.counter(default, 'cpuMsPerHostCommand'):.1f} ms CPU a host and command")
     for prefix, what in (("BM_FleetEdit/parallel:64", "policyctl --hosts --parallel 64"),

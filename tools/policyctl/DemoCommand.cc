@@ -38,6 +38,8 @@ void buildWebRule(Context& context) {
   cim::CIMClient& client = context.client();
   requireNoRule(client, "webload");
   PolicyRule rule("web");
+  // The commit's reload, like every load of policyctl, reads only this rule.
+  rule.m_memberLoading = PolicyRule::kTraverseAssociations;
   rule.SetName("load", false);
   rule.SetComments("Web server under load");
   rule.SetEnabled(1);
@@ -56,6 +58,8 @@ void buildBackupRule(Context& context) {
   cim::CIMClient& client = context.client();
   requireNoRule(client, "backupnightly");
   PolicyRule rule("backup");
+  // The commit's reload, like every load of policyctl, reads only this rule.
+  rule.m_memberLoading = PolicyRule::kTraverseAssociations;
   rule.SetName("nightly", false);
   rule.SetComments("Nightly backup window");
   rule.SetEnabled(1);

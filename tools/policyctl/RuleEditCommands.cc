@@ -33,6 +33,8 @@ void createRule(Context& context, const CreateArguments& a) {
   // association class showed: look for them all first.
   requirePolicyClasses(client);
   PolicyRule rule{cim::String(a.group)};
+  // The commit's reload, like every load of policyctl, reads only this rule.
+  rule.m_memberLoading = PolicyRule::kTraverseAssociations;
   if (a.realName) {
     rule.SetRealName(cim::String(a.name), false);
   } else {

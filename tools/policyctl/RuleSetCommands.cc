@@ -152,6 +152,8 @@ void stageChange(PolicyRule& rule, const RuleEntry& entry, const RuleChange& cha
 
 void createRule(Context& context, const RuleEntry& entry) {
   PolicyRule rule{cim::String(entry.group)};
+  // The commit's reload, like every load of policyctl, reads only this rule.
+  rule.m_memberLoading = PolicyRule::kTraverseAssociations;
   rule.SetRealName(cim::String(entry.name), false);
   stageSettings(rule, entry);
   for (const ConditionEntry& c : entry.conditions) stageCondition(rule, c, true);
