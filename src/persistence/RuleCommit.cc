@@ -93,7 +93,6 @@ bool PolicyRule::CommitRuleObject(cim::CIMClient* client) {
     m_rulePath = contract::create(*client, ruleInstance(*this, client), m_createInDoubt);
     m_needsCreate = false;
     m_isStored = true;
-    m_deletedForGood = false;
     if (replacedInstance) m_recreated = true;
   } else if (m_isModified) {
     if (!hasPath(m_rulePath)) return false;
@@ -110,8 +109,9 @@ bool PolicyRule::CommitRuleObject(cim::CIMClient* client) {
     m_isStored = true;
   }
 
-  // A rule deleted for good has no instance to hang members on.
-  if (m_deletedForGood) return !HasMemberWork();
+  // A rule deleted for good (no instance, none to be made) has no instance
+  // to hang members on.
+  if (!m_isStored && !m_needsCreate) return !HasMemberWork();
 
   for (auto& entry : m_conditions) {
     if (!entry.second->CommitConditionObject(this, client)) return false;
@@ -234,5 +234,4 @@ void PolicyRule::RemoveForGood(cim::CIMClient* client) {
   m_deleteRequested = false;
   m_needsCreate = false;
   m_isModified = false;
-  m_deletedForGood = true;
 }

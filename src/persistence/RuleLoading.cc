@@ -45,7 +45,6 @@ void PolicyRule::Refresh(cim::CIMClient* client) {
   m_needsDelete = false;
   m_isStored = true;
   m_deleteRequested = false;
-  m_deletedForGood = false;
 }
 
 namespace {

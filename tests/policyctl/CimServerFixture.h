@@ -16,17 +16,6 @@ namespace policyctl_test {
 
 extern const char* const kRightPassword;
 
-#ifdef VELA_CIMSERVER_PATH
-// Starts vela-cimserver serving the policy schema in memory on a free
-// loopback port, with Basic authentication from `credentialsFile`, and
-// `extra` arguments; listeningPort says where once it listens.
-std::unique_ptr<BackgroundProcess> launchCimServer(const std::string& credentialsFile,
-                                                   const std::vector<std::string>& extra);
-#endif
-// The port `server` says it listens on ("...listening on 127.0.0.1:PORT"),
-// 0 when it says nothing of the kind; `line` is what it said.
-int listeningPort(BackgroundProcess& server, std::string& line);
-
 class CimServerTest : public PolicyctlTest {
  protected:
   void SetUp() override { start({}); }

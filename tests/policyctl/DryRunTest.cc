@@ -101,7 +101,7 @@ TEST_P(DryRunTest, PrintsExactlyTheWritesTheRealRunSends) {
   for (const EditCase& c : kEdits) {
     SCOPED_TRACE(c.what);
     if (!freshStore(row++)) GTEST_SKIP() << "vela-cimserver is not part of this build";
-    seedCanonical();
+    applyCanonical();
     std::vector<std::string> args = c.args;
     for (std::string& a : args) {
       if (a == "FILE") a = edited;
@@ -131,7 +131,7 @@ TEST_P(DryRunTest, PrintsExactlyTheWritesTheRealRunSends) {
 
 TEST_P(DryRunTest, ReadableListEndsSayingNothingWasSent) {
   if (!freshStore(0)) GTEST_SKIP() << "vela-cimserver is not part of this build";
-  seedCanonical();
+  applyCanonical();
   const std::string shown = ok({"modify-action", "webload", "page", "--order", "5", "--dry-run"});
   EXPECT_EQ(
       shown,

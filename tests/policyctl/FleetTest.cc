@@ -40,7 +40,7 @@ class FleetTest : public PolicyctlTest {
   enum Role { kGood, kDown, kSlow, kRefusesPassword };
   struct Host {
     Role role = kGood;
-    std::unique_ptr<BackgroundProcess> server;
+    std::unique_ptr<CimServerProcess> server;
     int serverPort = 0;
     std::string url;  // as the inventory names it
   };
@@ -50,8 +50,6 @@ class FleetTest : public PolicyctlTest {
     GTEST_SKIP() << "vela-cimserver is not part of this build";
 #else
     const std::size_t count = longRun() ? 50 : 8;
-    const std::string credentials = scratch.path() + "/credentials";
-    writeFile(credentials, std::string("admin:") + kRightPassword + "\n");
     m_rightFile = scratch.path() + "/right.pw";
     writeFile(m_rightFile, std::string(kRightPassword) + "\n");
     writeFile(scratch.path() + "/wrong.pw", std::string(kWrongPassword) + "\n");
@@ -62,15 +60,11 @@ class FleetTest : public PolicyctlTest {
     m_hosts[count / 2].role = kSlow;
     m_hosts[count - 2].role = kRefusesPassword;
     for (Host& h : m_hosts) {
-      if (h.role != kDown) h.server = launchCimServer(credentials, {});
-    }
-    for (Host& h : m_hosts) {
       int port = closedLoopbackPort();
-      if (h.server) {
-        std::string line;
-        h.serverPort = listeningPort(*h.server, line);
-        ASSERT_GT(h.serverPort, 0) << "vela-cimserver did not start: " << line;
-        port = h.serverPort;
+      if (h.role != kDown) {
+        h.server.reset(new CimServerProcess(scratch.path()));
+        ASSERT_GT(h.server->port(), 0) << h.server->startError();
+        h.serverPort = port = h.server->port();
       }
       if (h.role == kSlow) {
         m_proxy.reset(new FaultProxy(h.serverPort));

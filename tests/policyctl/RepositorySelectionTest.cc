@@ -219,7 +219,7 @@ TEST_F(PolicyctlTest, FileThatIsNotARepositoryIsRefusedAndKept) {
 namespace policyctl_test {
 namespace {
 
-// A start that fails (here: no schema to seed the new file with) removes
+// A start that fails (here: no schema to load into the new file) removes
 // the repository file it made; the next start makes it afresh.
 TEST_F(PolicyctlTest, AFailedStartLeavesNoRepositoryFileBehind) {
   const RunResult failed = run({"--schema", scratch.path() + "/missing.mof", "rules"});

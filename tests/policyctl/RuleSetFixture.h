@@ -34,7 +34,7 @@ class RuleSetTest : public PolicyctlTest {
   // Points the runs at a new, empty sqlite: store named `name`.
   void useFreshStore(const std::string& name) { useUrl("sqlite:" + scratch.path() + "/" + name); }
   // Applies the canonical rule set to the store in use.
-  void seedCanonical() const { ok({"apply", file("canonical.json", kCanonicalRuleSet)}); }
+  void applyCanonical() const { ok({"apply", file("canonical.json", kCanonicalRuleSet)}); }
   // What the store in use holds.
   Snapshot stored() const;
 };

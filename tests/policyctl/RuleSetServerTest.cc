@@ -29,7 +29,7 @@ class RuleSetServerTest : public RuleSetTest {
 // The file applied to the server exports as the same bytes, as it does on
 // the embedded store: both hold the same rules.
 TEST_F(RuleSetServerTest, ApplyThenExportGivesTheSameBytesAsOnTheEmbeddedStore) {
-  seedCanonical();
+  applyCanonical();
   const std::string fromServer = ok({"export"});
   EXPECT_EQ(fromServer, kCanonicalRuleSet);
 

@@ -17,7 +17,7 @@ using Json = nlohmann::ordered_json;
 
 TEST_F(RuleSetTest, CanonicalFileAppliedToAnEmptyStoreExportsTheSameBytes) {
   useFreshStore("canonical.db");
-  seedCanonical();
+  applyCanonical();
   EXPECT_EQ(ok({"export"}), kCanonicalRuleSet);
   const std::string written = scratch.path() + "/exported.json";
   ok({"export", "-o", written});
@@ -198,7 +198,7 @@ TEST_F(RuleSetTest, DiffShowsEachKindOfChangeAndApplyMakesIt) {
   for (const DiffCase& c : kDiffCases) {
     SCOPED_TRACE(c.what);
     useFreshStore("diff-" + std::to_string(n) + ".db");
-    seedCanonical();
+    applyCanonical();
     const std::string edited =
         file("edited-" + std::to_string(n++) + ".json", editedRuleSet(c.edit));
     std::vector<std::string> diff = {"diff", edited};
@@ -226,7 +226,7 @@ TEST_F(RuleSetTest, DiffShowsEachKindOfChangeAndApplyMakesIt) {
 
 TEST_F(RuleSetTest, DiffAsJsonNamesOldAndNewValues) {
   useFreshStore("json.db");
-  seedCanonical();
+  applyCanonical();
   const std::string edited = file("e.json", editedRuleSet([](Json& d) {
                                     d["rules"][1]["conditions"][0]["group"] = 7;
                                     d["rules"][1]["actions"].erase(0);
@@ -249,7 +249,7 @@ TEST_F(RuleSetTest, DiffAsJsonNamesOldAndNewValues) {
 
 TEST_F(RuleSetTest, DiffIsColouredOnlyOnATerminalWithoutNoColor) {
   useFreshStore("colour.db");
-  seedCanonical();
+  applyCanonical();
   const std::string edited =
       file("e.json", editedRuleSet([](Json& d) { d["rules"][0]["enabled"] = 3; }));
   struct Case {
@@ -375,7 +375,7 @@ const BadFile kBadFiles[] = {
 // it was.
 TEST_F(RuleSetTest, BadFilesAreRefusedBeforeAnythingIsSent) {
   useFreshStore("bad.db");
-  seedCanonical();
+  applyCanonical();
   const Snapshot before = stored();
   int n = 0;
   for (const BadFile& c : kBadFiles) {

@@ -125,7 +125,7 @@ class CutCommandTest : public ::testing::Test {
     system.setProperty("Name", cim::CIMValue("host1"));
     client.createInstance(system);
     const std::string url = urlOf(server.port());
-    const std::vector<std::vector<std::string>> seed = {
+    const std::vector<std::vector<std::string>> firstRules = {
         {"create", "web", "load", "--description", "under load", "--enabled", "1"},
         {"add-condition", "webload", "cpu", "--instance", "web01", "--variable", "CpuLoad", "--op",
          ">", "--value", "90", "--group", "1"},
@@ -134,10 +134,10 @@ class CutCommandTest : public ::testing::Test {
         {"add-action", "webload", "alert", "--log", "--order", "1"},
         {"add-action", "webload", "page", "--no-log", "--order", "2"},
     };
-    for (const auto& command : seed) ASSERT_EQ(runPolicyctl(m_scratch, url, command), 0);
+    for (const auto& command : firstRules) ASSERT_EQ(runPolicyctl(m_scratch, url, command), 0);
   }
 
-  // A server on a fresh copy of the seeded store.
+  // A server on a fresh copy of the prepared store.
   std::unique_ptr<Server> freshServer() {
     const std::string db = m_scratch.file("run-" + std::to_string(m_runs++) + ".db");
     // The server kept its last writes in the write-ahead log beside the file.

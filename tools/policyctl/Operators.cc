@@ -6,11 +6,6 @@
 
 namespace policyctl {
 
-const char* operatorText(unsigned short conditionType, bool negated) {
-  const char* text = conditionOperatorText(conditionType, negated);
-  return *text ? text : nullptr;
-}
-
 Comparison parseOperator(const std::string& op) {
   Comparison comparison{0, false};
   if (parseConditionOperator(op, comparison.conditionType, comparison.negated)) return comparison;

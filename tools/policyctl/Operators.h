@@ -16,9 +16,6 @@ struct Comparison {
 // Throws: Failure kUsage naming `op` and the six operators otherwise.
 Comparison parseOperator(const std::string& op);
 
-// The text of a comparison, as parseOperator reads it; null for a condition
-// type other than the three.
-const char* operatorText(unsigned short conditionType, bool negated);
 // The text of `comparison`, as parseOperator reads it; empty for a
 // condition type that is none of the three comparisons.
 std::string operatorText(const Comparison& comparison);

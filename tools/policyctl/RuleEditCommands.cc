@@ -112,12 +112,15 @@ void renameRule(Context& context, const RenameArguments& a) {
 // whose association class is absent.
 void deleteRule(Context& context, const std::string& name) {
   cim::CIMClient& client = context.client();
-  const std::vector<std::string> missing = missingPolicyClasses(client);
-  PartialSchemaView partial(client);
-  cim::CIMClient& through = missing.empty() ? client : partial.client();
-  LoadedRule loaded = loadRule(through, name);
-  loaded.rule->DeleteRule();
-  commitRuleThrough(*loaded.rule, context, through, name);
+  // The load, and the commit's search for the rule's objects, read every
+  // class before the first delete: a missing one fails before anything is
+  // written.
+  const std::vector<std::string> missing =
+      throughWhatIsDeclared(client, [&context, &name](cim::CIMClient& through) {
+        LoadedRule loaded = loadRule(through, name);
+        loaded.rule->DeleteRule();
+        commitRuleThrough(*loaded.rule, context, through, name);
+      });
   if (!missing.empty()) {
     context.warn(lacksClasses(client, missing) + "; deleted the rule and what could be found of it");
   }

@@ -20,19 +20,8 @@ namespace {
 template <class Read>
 void readWhatCanBeRead(Context& context, Read read) {
   cim::CIMClient& client = context.readingClient();
-  try {
-    read(client);
-  } catch (const cim::CIMException& e) {
-    // A traversal naming an undeclared association class is refused as a
-    // bad parameter, an enumeration of it as a bad class.
-    if (e.getErrNo() != cim::CIM_ERR_INVALID_CLASS &&
-        e.getErrNo() != cim::CIM_ERR_INVALID_PARAMETER) {
-      throw;
-    }
-    const std::vector<std::string> missing = missingPolicyClasses(client);
-    if (missing.empty() || missing.front() == kRuleClass) throw;
-    PartialSchemaView partial(client);
-    read(partial.client());
+  const std::vector<std::string> missing = throughWhatIsDeclared(client, read);
+  if (!missing.empty()) {
     context.warn(lacksClasses(client, missing) + "; shown without the members it cannot hold");
   }
 }

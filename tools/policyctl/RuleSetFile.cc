@@ -6,8 +6,9 @@
 #include <map>
 #include <set>
 
+#include <vela/policy/ConditionOperator.h>
+
 #include "Failure.h"
-#include "Operators.h"
 
 namespace policyctl {
 namespace {
@@ -224,10 +225,9 @@ class Reader {
   }
 
   static bool operatorKnown(const std::string& op) {
-    for (unsigned short type = 0; type < 3; ++type) {
-      if (op == operatorText(type, false) || op == operatorText(type, true)) return true;
-    }
-    return false;
+    unsigned short type = 0;
+    bool negated = false;
+    return parseConditionOperator(op, type, negated);
   }
 
   ActionEntry readAction(const OrderedJson& value, const Pointer& at) const {
@@ -395,30 +395,14 @@ std::vector<RuleEntry> readRuleSet(const std::string& text, const std::string& s
 
 RuleEntry entryOf(const PolicyRule& rule, const std::string& group) {
   RuleEntry entry;
-  entry.name = rule.m_name.toStdString();
-  entry.group = group;
-  entry.description = rule.m_description.toStdString();
-  entry.enabled = rule.m_enabled;
-  entry.conditionListType = rule.m_conditionListType;
-  entry.sequencedActions = rule.m_sequencedActions;
-  entry.executionStrategy = rule.m_executionStrategy;
-  entry.decisionStrategy = rule.m_policyDecisionStrategy;
-  for (const auto& member : rule.m_conditions) {
-    const PolicyCondition& c = *member.second;
-    const char* op = operatorText(c.m_conditionType, bool(c.m_negated));
-    if (!op) {
-      throw Failure(ExitStatus::kInternal,
-                    "condition " + quote(c.m_name.toStdString()) + " of rule " + quote(entry.name) +
-                        " has the stored condition type " + std::to_string(c.m_conditionType) +
-                        ", which a rule-set file cannot express");
-    }
-    entry.conditions.push_back(ConditionEntry{
-        c.m_name.toStdString(), c.m_targetInstance.toStdString(), c.m_targetVariable.toStdString(),
-        op, c.m_targetValue.toStdString(), c.m_groupNumber});
-  }
-  for (const auto& member : rule.m_actions) {
-    const PolicyAction& a = *member.second;
-    entry.actions.push_back(ActionEntry{a.m_name.toStdString(), bool(a.m_doLog), a.m_actionOrder});
+  static_cast<RuleView&>(entry) = viewOf(rule, group);
+  for (const ConditionEntry& c : entry.conditions) {
+    if (!c.op.empty()) continue;
+    throw Failure(ExitStatus::kInternal,
+                  "condition " + quote(c.name) + " of rule " + quote(entry.name) +
+                      " has the stored condition type " +
+                      std::to_string(rule.m_conditions.at(cim::String(c.name))->m_conditionType) +
+                      ", which a rule-set file cannot express");
   }
   return entry;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JsonText.h"
+#include "RuleView.h"
 
 namespace policyctl {
 
@@ -14,32 +15,11 @@ namespace policyctl {
 // the file's own names (tools/policyctl/README.md, "Rule-set files").
 // Strings hold bytes as the server stores them.
 
-struct ConditionEntry {
-  std::string name;
-  std::string instance;
-  std::string variable;
-  std::string op;  // "<", "==", ">", ">=", "!=", "<="
-  std::string value;
-  unsigned short group = 0;
-};
+// A rule set holds what `show` shows of each rule, byte for byte.
+using ConditionEntry = ConditionView;
+using ActionEntry = ActionView;
 
-struct ActionEntry {
-  std::string name;
-  bool log = true;
-  unsigned short order = 0;
-};
-
-struct RuleEntry {
-  std::string name;
-  std::string group;
-  std::string description;
-  unsigned short enabled = 0;
-  unsigned short conditionListType = 0;
-  unsigned short sequencedActions = 0;
-  unsigned short executionStrategy = 0;
-  unsigned short decisionStrategy = 0;
-  std::vector<ConditionEntry> conditions;
-  std::vector<ActionEntry> actions;
+struct RuleEntry : RuleView {
   // Read from a file only, never written: the stored rule this one is to be
   // made from by a rename, when no rule of this name is stored. Empty: none.
   std::string renamedFrom;

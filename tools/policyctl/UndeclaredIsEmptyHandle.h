@@ -2,7 +2,13 @@
 #define POLICYCTL_UNDECLAREDISEMPTYHANDLE_H
 
 #include <vela/cim/CIMClient.h>
+#include <string>
+#include <vector>
+
+#include <vela/cim/Exception.h>
 #include <vela/cim/ForwardingHandle.h>
+
+#include "PolicyClasses.h"
 
 namespace policyctl {
 
@@ -54,6 +60,34 @@ class PartialSchemaView {
   UndeclaredIsEmptyHandle m_handle;
   cim::CIMClient m_client;
 };
+
+// Runs `work` on `client`. In a namespace that has the rule class but lacks
+// a member or association class, a failure for a missing class (an
+// enumeration's CIM_ERR_INVALID_CLASS, a traversal's
+// CIM_ERR_INVALID_PARAMETER) runs `work` again on a PartialSchemaView, in
+// which the missing classes have no instances. Returns the missing classes
+// when it did, empty when the first run succeeded. The classes are looked
+// for only after such a failure. `work` must fail before it writes anything
+// when a class is missing, as the library's loads and commits do.
+// Throws: what `work` throws, also its first failure in a namespace without
+// the rule class or that declares every class.
+template <class Work>
+std::vector<std::string> throughWhatIsDeclared(cim::CIMClient& client, Work work) {
+  try {
+    work(client);
+    return {};
+  } catch (const cim::CIMException& e) {
+    if (e.getErrNo() != cim::CIM_ERR_INVALID_CLASS &&
+        e.getErrNo() != cim::CIM_ERR_INVALID_PARAMETER) {
+      throw;
+    }
+    std::vector<std::string> missing = missingPolicyClasses(client);
+    if (missing.empty() || missing.front() == kRuleClass) throw;
+    PartialSchemaView partial(client);
+    work(partial.client());
+    return missing;
+  }
+}
 
 }  // namespace policyctl
 

@@ -200,9 +200,6 @@ class PolicyRule {
   // A create of the rule instance may have reached the server without its
   // answer coming back (see PolicyCondition::m_instanceCreateInDoubt).
   bool m_createInDoubt = false;
-  // The rule was deleted by a commit: no member is written for it until it
-  // is stored again.
-  bool m_deletedForGood = false;
   // The instance a rename replaced, while its objects are still on the
   // server, with its name and the member paths memory held for it.
   cim::CIMObjectPath m_retiredPath{cim::CIMNULL};
