@@ -46,7 +46,7 @@ bool isReference(const cim::CIMValue& v) {
 }  // namespace
 
 LoadingHandle::LoadingHandle(cim::CIMClientHandle& inner, const cim::String& clientNameSpace)
-    : m_inner(inner), m_clientNameSpace(clientNameSpace) {}
+    : ForwardingHandle(inner), m_clientNameSpace(clientNameSpace) {}
 
 void LoadingHandle::remember(cim::CIMInstance instance, const cim::CIMName& asClass) {
   const cim::CIMObjectPath& path = instance.getPath();
@@ -104,11 +104,6 @@ std::vector<const cim::CIMInstance*> LoadingHandle::referencing(const cim::CIMOb
   return result;
 }
 
-cim::CIMObjectPath LoadingHandle::createInstance(const cim::String& ns,
-                                                 const cim::CIMInstance& instance) {
-  return m_inner.createInstance(ns, instance);
-}
-
 cim::CIMInstance LoadingHandle::getInstance(const cim::String& ns, const cim::CIMObjectPath& path,
                                             cim::ELocalOnlyFlag localOnly,
                                             cim::EIncludeQualifiersFlag includeQualifiers,
@@ -116,7 +111,7 @@ cim::CIMInstance LoadingHandle::getInstance(const cim::String& ns, const cim::CI
                                             const cim::StringArray* propertyList) {
   const cim::CIMInstance* found = propertyList ? nullptr : held(path);
   if (!found) {
-    return m_inner.getInstance(ns, path, localOnly, includeQualifiers, includeClassOrigin,
+    return inner().getInstance(ns, path, localOnly, includeQualifiers, includeClassOrigin,
                                propertyList);
   }
   cim::CIMInstance copy = *found;
@@ -124,31 +119,6 @@ cim::CIMInstance LoadingHandle::getInstance(const cim::String& ns, const cim::CI
   if (remembered.getNameSpace().empty()) remembered.setNameSpace(ns);
   copy.setPath(remembered);
   return copy;
-}
-
-void LoadingHandle::modifyInstance(const cim::String& ns, const cim::CIMInstance& instance,
-                                   cim::EIncludeQualifiersFlag includeQualifiers,
-                                   const cim::StringArray* propertyList) {
-  m_inner.modifyInstance(ns, instance, includeQualifiers, propertyList);
-}
-
-void LoadingHandle::deleteInstance(const cim::String& ns, const cim::CIMObjectPath& path) {
-  m_inner.deleteInstance(ns, path);
-}
-
-void LoadingHandle::enumInstanceNames(const cim::String& ns, const cim::CIMName& className,
-                                      cim::CIMObjectPathResultHandlerIFC& result) {
-  m_inner.enumInstanceNames(ns, className, result);
-}
-
-void LoadingHandle::enumInstances(const cim::String& ns, const cim::CIMName& className,
-                                  cim::CIMInstanceResultHandlerIFC& result, cim::EDeepFlag deep,
-                                  cim::ELocalOnlyFlag localOnly,
-                                  cim::EIncludeQualifiersFlag includeQualifiers,
-                                  cim::EIncludeClassOriginFlag includeClassOrigin,
-                                  const cim::StringArray* propertyList) {
-  m_inner.enumInstances(ns, className, result, deep, localOnly, includeQualifiers,
-                        includeClassOrigin, propertyList);
 }
 
 void LoadingHandle::associators(const cim::String& ns, const cim::CIMObjectPath& path,
@@ -159,7 +129,7 @@ void LoadingHandle::associators(const cim::String& ns, const cim::CIMObjectPath&
                                 cim::EIncludeClassOriginFlag includeClassOrigin,
                                 const cim::StringArray* propertyList) {
   if (!m_answersTraversals) {
-    m_inner.associators(ns, path, result, assocClass, resultClass, role, resultRole,
+    inner().associators(ns, path, result, assocClass, resultClass, role, resultRole,
                         includeQualifiers, includeClassOrigin, propertyList);
     return;
   }
@@ -179,14 +149,6 @@ void LoadingHandle::associators(const cim::String& ns, const cim::CIMObjectPath&
   }
 }
 
-void LoadingHandle::associatorNames(const cim::String& ns, const cim::CIMObjectPath& path,
-                                    cim::CIMObjectPathResultHandlerIFC& result,
-                                    const cim::CIMName& assocClass,
-                                    const cim::CIMName& resultClass, const cim::String& role,
-                                    const cim::String& resultRole) {
-  m_inner.associatorNames(ns, path, result, assocClass, resultClass, role, resultRole);
-}
-
 void LoadingHandle::references(const cim::String& ns, const cim::CIMObjectPath& path,
                                cim::CIMInstanceResultHandlerIFC& result,
                                const cim::CIMName& resultClass, const cim::String& role,
@@ -194,19 +156,13 @@ void LoadingHandle::references(const cim::String& ns, const cim::CIMObjectPath& 
                                cim::EIncludeClassOriginFlag includeClassOrigin,
                                const cim::StringArray* propertyList) {
   if (!m_answersTraversals) {
-    m_inner.references(ns, path, result, resultClass, role, includeQualifiers,
+    inner().references(ns, path, result, resultClass, role, includeQualifiers,
                        includeClassOrigin, propertyList);
     return;
   }
   for (const cim::CIMInstance* association : referencing(path, resultClass, role)) {
     result.handle(*association);
   }
-}
-
-void LoadingHandle::referenceNames(const cim::String& ns, const cim::CIMObjectPath& path,
-                                   cim::CIMObjectPathResultHandlerIFC& result,
-                                   const cim::CIMName& resultClass, const cim::String& role) {
-  m_inner.referenceNames(ns, path, result, resultClass, role);
 }
 
 }  // namespace loading

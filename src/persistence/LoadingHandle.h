@@ -13,14 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include <vela/cim/CIMClientHandle.h>
+#include <vela/cim/ForwardingHandle.h>
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMObjectPath.h>
 
 namespace loading {
 
 // Not synchronised; lives as long as the load that made it.
-class LoadingHandle : public cim::CIMClientHandle {
+class LoadingHandle : public cim::ForwardingHandle {
  public:
   // `inner` outlives this handle. Paths without a namespace are taken as in
   // `clientNameSpace`.
@@ -41,47 +41,24 @@ class LoadingHandle : public cim::CIMClientHandle {
   // and getInstance of what they return sends nothing either.
   bool answersTraversals() const { return m_answersTraversals; }
 
-  // A transaction of the caller's handle is the load's too.
-  bool supportsTransactions() const override { return m_inner.supportsTransactions(); }
-  void beginTransaction() override { m_inner.beginTransaction(); }
-  void commitTransaction() override { m_inner.commitTransaction(); }
-  void rollbackTransaction() noexcept override { m_inner.rollbackTransaction(); }
-
-  cim::CIMObjectPath createInstance(const cim::String& ns, const cim::CIMInstance& instance) override;
+  // Answered from what the load holds where it can; everything else goes
+  // to the caller's handle.
   cim::CIMInstance getInstance(const cim::String& ns, const cim::CIMObjectPath& path,
                                cim::ELocalOnlyFlag localOnly,
                                cim::EIncludeQualifiersFlag includeQualifiers,
                                cim::EIncludeClassOriginFlag includeClassOrigin,
                                const cim::StringArray* propertyList) override;
-  void modifyInstance(const cim::String& ns, const cim::CIMInstance& instance,
-                      cim::EIncludeQualifiersFlag includeQualifiers,
-                      const cim::StringArray* propertyList) override;
-  void deleteInstance(const cim::String& ns, const cim::CIMObjectPath& path) override;
-  void enumInstanceNames(const cim::String& ns, const cim::CIMName& className,
-                         cim::CIMObjectPathResultHandlerIFC& result) override;
-  void enumInstances(const cim::String& ns, const cim::CIMName& className,
-                     cim::CIMInstanceResultHandlerIFC& result, cim::EDeepFlag deep,
-                     cim::ELocalOnlyFlag localOnly, cim::EIncludeQualifiersFlag includeQualifiers,
-                     cim::EIncludeClassOriginFlag includeClassOrigin,
-                     const cim::StringArray* propertyList) override;
   void associators(const cim::String& ns, const cim::CIMObjectPath& path,
                    cim::CIMInstanceResultHandlerIFC& result, const cim::CIMName& assocClass,
                    const cim::CIMName& resultClass, const cim::String& role,
                    const cim::String& resultRole, cim::EIncludeQualifiersFlag includeQualifiers,
                    cim::EIncludeClassOriginFlag includeClassOrigin,
                    const cim::StringArray* propertyList) override;
-  void associatorNames(const cim::String& ns, const cim::CIMObjectPath& path,
-                       cim::CIMObjectPathResultHandlerIFC& result,
-                       const cim::CIMName& assocClass, const cim::CIMName& resultClass,
-                       const cim::String& role, const cim::String& resultRole) override;
   void references(const cim::String& ns, const cim::CIMObjectPath& path,
                   cim::CIMInstanceResultHandlerIFC& result, const cim::CIMName& resultClass,
                   const cim::String& role, cim::EIncludeQualifiersFlag includeQualifiers,
                   cim::EIncludeClassOriginFlag includeClassOrigin,
                   const cim::StringArray* propertyList) override;
-  void referenceNames(const cim::String& ns, const cim::CIMObjectPath& path,
-                      cim::CIMObjectPathResultHandlerIFC& result,
-                      const cim::CIMName& resultClass, const cim::String& role) override;
 
  private:
   // The held associations of class `assocClass` (any when empty) whose
@@ -92,7 +69,6 @@ class LoadingHandle : public cim::CIMClientHandle {
   // The remembered instance at `path`, or null.
   const cim::CIMInstance* held(const cim::CIMObjectPath& path) const;
 
-  cim::CIMClientHandle& m_inner;
   cim::String m_clientNameSpace;
   // A held instance and the class it was read as.
   struct Held {
