@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "vela/cim/Exception.h"
-#include "xml/envelope.h"
+#include "xml/Envelope.h"
 
 namespace vela {
 namespace server {

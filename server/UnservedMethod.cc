@@ -1,7 +1,7 @@
 #include "UnservedMethod.h"
 
 #include "vela/cim/Exception.h"
-#include "xml/envelope.h"
+#include "xml/Envelope.h"
 
 namespace vela {
 namespace server {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "xml/utf8.h"
+#include "xml/Utf8.h"
 
 namespace vela {
 namespace server {

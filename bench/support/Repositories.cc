@@ -7,7 +7,7 @@
 #include "CimServer.h"
 #include "PolicyCorpus.h"
 #include "ScratchDir.h"
-#include "http/HttpHandle.h"
+#include "client/HttpHandle.h"
 
 namespace vela_bench {
 

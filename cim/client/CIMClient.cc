@@ -1,6 +1,6 @@
 #include "vela/cim/CIMClient.h"
 
-#include "http/HttpHandle.h"
+#include "client/HttpHandle.h"
 #include "URLText.h"
 #include "vela/cim/EmbeddedHandle.h"
 #include "vela/cim/NameSpace.h"

@@ -3,7 +3,7 @@
 #include <vela/cim/EmbeddedHandle.h>
 
 #include "PolicyStore.h"
-#include "http/HttpHandle.h"
+#include "client/HttpHandle.h"
 
 namespace reliability_test {
 

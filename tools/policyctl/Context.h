@@ -11,7 +11,7 @@
 #include "Endpoint.h"
 #include "ExitStatus.h"
 #include "GlobalOptions.h"
-#include "Repository.h"
+#include "Connection.h"
 
 namespace policyctl {
 

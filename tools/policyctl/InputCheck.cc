@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "Failure.h"
-#include "xml/utf8.h"
+#include "xml/Utf8.h"
 
 namespace policyctl {
 namespace {

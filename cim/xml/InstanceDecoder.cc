@@ -1,0 +1,162 @@
+#include "xml/InstanceDecoder.h"
+
+#include <string>
+#include <utility>
+
+#include "xml/Document.h"
+#include "xml/Limits.h"
+#include "xml/PathDecoder.h"
+#include "xml/ValueDecoder.h"
+
+namespace cim {
+namespace xml {
+
+namespace {
+
+// What PROPERTY and PROPERTY.ARRAY say about themselves, read in one pass.
+struct PropertyHead {
+  const char* name;
+  const char* type;
+  const char* embeddedObject;
+};
+
+PropertyHead readHead(pugi::xml_node p, const DecodeContext& ctx) {
+  static const char* const kNames[] = {"NAME", "TYPE", "EmbeddedObject", "EMBEDDEDOBJECT"};
+  const char* values[4];
+  ctx.readAttributes(p, kNames, values);
+  if (!values[0]) ctx.fail(p, std::string("missing attribute NAME of ") + p.name());
+  if (!values[1]) ctx.fail(p, std::string("missing attribute TYPE of ") + p.name());
+  return {values[0], values[1], values[2] ? values[2] : values[3]};
+}
+
+Embedding embeddingOf(pugi::xml_node property, const PropertyHead& head, CIMDataType::Type type,
+                      const DecodeContext& ctx) {
+  if (!head.embeddedObject) return Embedding::kNone;
+  if (type != CIMDataType::STRING) ctx.fail(property, "EmbeddedObject on a non-string property");
+  if (DecodeContext::isNamed(head.embeddedObject, "instance")) return Embedding::kInstance;
+  if (DecodeContext::isNamed(head.embeddedObject, "object")) return Embedding::kObject;
+  ctx.fail(property, "unknown EmbeddedObject " + quoted(head.embeddedObject));
+}
+
+// The one value element a property may hold after its QUALIFIERs, or none.
+pugi::xml_node valueElement(pugi::xml_node property, const char* expected,
+                            const DecodeContext& ctx) {
+  pugi::xml_node found;
+  ctx.forEachChildElement(property, [&](pugi::xml_node c) {
+    if (named(c, "QUALIFIER")) return;
+    if (!named(c, expected) || found) {
+      ctx.fail(c, std::string("unexpected element ") + c.name() + " in " + property.name());
+    }
+    found = c;
+  });
+  return found;
+}
+
+CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
+  const PropertyHead head = readHead(p, ctx);
+  CIMName name(head.name);
+  const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
+  const Embedding embedding = embeddingOf(p, head, type, ctx);
+  const pugi::xml_node value = valueElement(p, "VALUE", ctx);
+  if (value) return CIMProperty(std::move(name), decodeValue(value, type, embedding, ctx));
+  const bool embedded = embedding == Embedding::kInstance;
+  return CIMProperty(name, CIMValue(CIMNULL),
+                     CIMDataType(embedded ? CIMDataType::EMBEDDEDINSTANCE : type));
+}
+
+CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
+  const PropertyHead head = readHead(p, ctx);
+  const CIMName name(head.name);
+  if (DecodeContext::isNamed(head.type, "reference")) {
+    const pugi::xml_node refs = valueElement(p, "VALUE.REFARRAY", ctx);
+    if (!refs) {
+      return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE, true));
+    }
+    Array<CIMObjectPath> paths;
+    ctx.forEachChildElement(refs,
+                            [&](pugi::xml_node r) { paths.append(decodeValueReference(r, ctx)); });
+    return CIMProperty(name, CIMValue(paths));
+  }
+  const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
+  const Embedding embedding = embeddingOf(p, head, type, ctx);
+  const pugi::xml_node values = valueElement(p, "VALUE.ARRAY", ctx);
+  if (values) return CIMProperty(name, decodeValueArray(values, type, embedding, ctx));
+  const bool embedded = embedding == Embedding::kInstance;
+  return CIMProperty(name, CIMValue(CIMNULL),
+                     CIMDataType(embedded ? CIMDataType::EMBEDDEDINSTANCE : type, true));
+}
+
+CIMProperty decodePropertyReference(pugi::xml_node p, const DecodeContext& ctx) {
+  CIMName name(ctx.requireAttribute(p, "NAME"));
+  const pugi::xml_node ref = valueElement(p, "VALUE.REFERENCE", ctx);
+  if (!ref) return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE));
+  return CIMProperty(std::move(name), CIMValue(decodeValueReference(ref, ctx)));
+}
+
+std::size_t depthOf(pugi::xml_node node) {
+  std::size_t depth = 0;
+  for (; node && node.type() == pugi::node_element; node = node.parent()) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+CIMInstance decodeInstance(pugi::xml_node instance, const DecodeContext& ctx) {
+  ctx.expect(instance, "INSTANCE");
+  ctx.checkDepth(instance);
+  const char* className = ctx.requireAttribute(instance, "CLASSNAME");
+  CIMPropertyArray properties;
+  std::size_t children = 0;
+  for (pugi::xml_node c = instance.first_child(); c; c = c.next_sibling()) ++children;
+  properties.reserve(children);
+  ctx.forEachChildElement(instance, [&](pugi::xml_node c) {
+    if (named(c, "PROPERTY")) {
+      properties.push_back(decodeProperty(c, ctx));
+    } else if (named(c, "PROPERTY.REFERENCE")) {
+      properties.push_back(decodePropertyReference(c, ctx));
+    } else if (named(c, "PROPERTY.ARRAY")) {
+      properties.push_back(decodePropertyArray(c, ctx));
+    } else if (!named(c, "QUALIFIER")) {
+      ctx.fail(c, std::string("unexpected element ") + c.name() + " in INSTANCE");
+    }
+  });
+  CIMInstance result{CIMName(className)};
+  result.setProperties(std::move(properties));
+  return result;
+}
+
+CIMInstance decodeNamedInstance(pugi::xml_node namedInstance, const DecodeContext& ctx) {
+  ctx.expect(namedInstance, "VALUE.NAMEDINSTANCE");
+  pugi::xml_node name;
+  pugi::xml_node instance;
+  ctx.forEachChildElement(namedInstance, [&](pugi::xml_node c) {
+    if (!name) {
+      ctx.expect(c, "INSTANCENAME");
+      name = c;
+    } else if (!instance) {
+      ctx.expect(c, "INSTANCE");
+      instance = c;
+    } else {
+      ctx.fail(c, std::string("unexpected element ") + c.name() + " in VALUE.NAMEDINSTANCE");
+    }
+  });
+  if (!instance) ctx.fail(namedInstance, "VALUE.NAMEDINSTANCE lacks INSTANCENAME or INSTANCE");
+  CIMInstance result = decodeInstance(instance, ctx);
+  result.setPath(decodeReturnedInstanceName(name, ctx));
+  return result;
+}
+
+CIMInstance decodeEmbeddedInstance(pugi::xml_node value, std::string_view text,
+                                   const DecodeContext& ctx) {
+  DecodeContext inner(ctx.limits, ctx.clientNameSpace);
+  inner.baseDepth = ctx.baseDepth + depthOf(value);
+  inner.pathPrefix = ctx.pathPrefix + elementPath(value) + " (embedded)";
+  if (inner.baseDepth >= ctx.limits.maxDepth) {
+    ctx.fail(value, "elements nested deeper than " + std::to_string(ctx.limits.maxDepth));
+  }
+  const Document document(text, inner);
+  return decodeInstance(document.root(), inner);
+}
+
+}  // namespace xml
+}  // namespace cim
