@@ -86,18 +86,42 @@ class CIMClient {
   //         another writer held the file for longer than the busy timeout).
   CIMTransaction beginTransaction();
 
+  // Every operation below goes to the client's namespace and throws:
+  // CIMException for an error the CIMOM (or the embedded repository)
+  // reports, with its status code; TransportException when the CIMOM cannot
+  // be reached or its reply does not come (requestMayHaveArrived tells
+  // whether the operation may have been applied); CIMXMLParseException for a
+  // reply that is not the CIM-XML the operation expects; RepositoryException
+  // for a failure of the embedded repository's storage.
+  //
+  // Returns the path of the new instance, namespace filled in.
+  // Throws: CIM_ERR_ALREADY_EXISTS for a key another instance has;
+  //         CIM_ERR_INVALID_CLASS for a class the namespace lacks.
   CIMObjectPath createInstance(const CIMInstance& instance);
+  // Returns the instance at `path`; it remembers the path
+  // (CIMInstance::getPath).
+  // Throws: CIM_ERR_NOT_FOUND when there is none.
   CIMInstance getInstance(const CIMObjectPath& path,
                           ELocalOnlyFlag localOnly = E_NOT_LOCAL_ONLY,
                           EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
                           EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
                           const StringArray* propertyList = 0);
+  // Stores `instance` at the path it remembers.
+  // Throws: CIM_ERR_NOT_FOUND when no instance is there.
   void modifyInstance(const CIMInstance& instance,
                       EIncludeQualifiersFlag includeQualifiers = E_INCLUDE_QUALIFIERS,
                       const StringArray* propertyList = 0);
+  // Throws: CIM_ERR_NOT_FOUND when no instance is at `path`.
   void deleteInstance(const CIMObjectPath& path);
+  // Return (the E forms) or deliver to `result` the path of every instance
+  // of `className` and of its subclasses.
+  // Throws: CIM_ERR_INVALID_CLASS for a class the namespace lacks; what
+  //         `result` throws ends the operation and reaches the caller.
   CIMObjectPathEnumeration enumInstanceNamesE(const CIMName& className);
   void enumInstanceNames(const CIMName& className, CIMObjectPathResultHandlerIFC& result);
+  // Return or deliver every instance of `className` (and, when deep, of its
+  // subclasses), each remembering its path.
+  // Throws: as the name enumerations.
   CIMInstanceEnumeration enumInstancesE(const CIMName& className, EDeepFlag deep = E_DEEP,
                                         ELocalOnlyFlag localOnly = E_NOT_LOCAL_ONLY,
                                         EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
@@ -109,8 +133,12 @@ class CIMClient {
                      EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
                      const StringArray* propertyList = 0);
 
-  // The association operations (see CIMClientHandle for the filters). A
-  // server without them throws CIMException CIM_ERR_NOT_SUPPORTED.
+  // The association operations (see CIMClientHandle for the filters).
+  // Return or deliver the objects found; none is not an error.
+  // Throws: CIM_ERR_NOT_SUPPORTED from a server without them (and, on the
+  //         embedded repository, for a path naming a class);
+  //         CIM_ERR_INVALID_PARAMETER for a path naming no instance or a
+  //         class the namespace lacks, or an unknown association class.
   CIMInstanceEnumeration associatorsE(const CIMObjectPath& path,
                                       const CIMName& assocClass = CIMName(),
                                       const CIMName& resultClass = CIMName(),

@@ -68,7 +68,9 @@ class CIMException : public Exception {
     METHOD_NOT_FOUND = CIM_ERR_METHOD_NOT_FOUND
   };
 
-  // `code` may be any number; unknown codes are kept as they are.
+  // `code` may be any number; unknown codes are kept as they are. what()
+  // reads "CIM_ERR_NOT_FOUND: description" (just the name when the
+  // description is empty).
   CIMException(int code, const String& description);
 
   int getErrNo() const { return m_code; }
@@ -77,8 +79,6 @@ class CIMException : public Exception {
   // "CIM_ERR_NOT_FOUND" for 6, "CIM_ERR_SUCCESS" for 0, "CIM_ERR_UNKNOWN" for
   // a code outside 0..17.
   static const char* getCodeName(int code);
-  // what() reads "CIM_ERR_NOT_FOUND: description" (just the name when the
-  // description is empty).
 
  private:
   int m_code;
