@@ -36,6 +36,17 @@ class MemberEngine {
     m.m_isStored = true;
   }
 
+  // The loading constructor's work: the member as stored, every flag clear
+  // but m_isStored. Without a client or a path nothing is read.
+  static void load(Member& m, cim::CIMClient* client) {
+    refresh(m, client);
+    m.m_isNew = false;
+    m.m_isModified = false;
+    m.m_isDeleted = false;
+    m.m_relationModified = false;
+    m.m_isStored = true;
+  }
+
   static bool createObject(Member& m, PolicyRule* rule, cim::CIMClient* client) {
     if (!client || !rule) return false;
     cim::CIMInstance instance(Traits::kClass);
