@@ -14,7 +14,7 @@
 
 #include "support/BenchConfig.h"
 #include "support/PolicyCorpus.h"
-#include "support/ScratchDir.h"
+#include "TemporaryDirectory.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ const cim::String& ruleName() {
 // Built on first use and kept for the whole run: filling the largest store
 // takes one committed transaction per instance.
 Store& storeOf(std::int64_t size) {
-  static ScratchDir dir;
+  static vela_test::TemporaryDirectory dir;
   static std::map<std::int64_t, Store> stores;
   Store& store = stores[size];
   if (store.client) return store;

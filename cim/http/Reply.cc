@@ -1,33 +1,20 @@
 #include "http/Reply.h"
 
+#include <utility>
+
+#include "types/Text.h"
+
 namespace cim {
 namespace http {
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
+using text::lowerAscii;
 
-std::string trimmed(const std::string& s) {
-  const std::size_t begin = s.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return std::string();
-  const std::size_t end = s.find_last_not_of(" \t\r\n");
-  return s.substr(begin, end - begin + 1);
-}
+std::string trimmed(const std::string& s) { return std::string(text::trimmed(s)); }
 
 // For messages: at most 100 bytes, control bytes as "?".
-std::string printable(std::string s) {
-  if (s.size() > 100) s.resize(100);
-  for (char& c : s) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return s;
-}
+std::string printable(std::string s) { return text::printable(std::move(s), 100); }
 
 }  // namespace
 
@@ -61,12 +48,12 @@ bool Reply::onHeaderLine(const char* data, std::size_t size) {
   }
   const std::size_t colon = line.find(':');
   if (colon == std::string::npos) return true;
-  const std::string name = lower(trimmed(line.substr(0, colon)));
+  const std::string name = lowerAscii(trimmed(line.substr(0, colon)));
   const std::string value = trimmed(line.substr(colon + 1));
   if (name == "content-length") {
     hasLength = true;
   } else if (name == "transfer-encoding") {
-    chunked = lower(value).find("chunked") != std::string::npos;
+    chunked = lowerAscii(value).find("chunked") != std::string::npos;
   } else if (name == "content-type") {
     contentType = printable(value);
   } else if (name == "cimerror") {

@@ -9,8 +9,8 @@
 namespace cim {
 namespace xml {
 
-// Appends the UTF-8 form of `codePoint`. Requires: codePoint <= 0x10FFFF and
-// not a surrogate.
+// Appends the UTF-8 form of `codePoint`; a surrogate (a UCS-2 unit on its
+// own) as its three bytes. Requires: codePoint <= 0x10FFFF.
 void appendUtf8(std::string& out, std::uint32_t codePoint);
 
 // The length (1 to 4) of the well-formed UTF-8 character `text` starts

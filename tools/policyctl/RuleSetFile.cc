@@ -9,6 +9,7 @@
 #include <vela/policy/ConditionOperator.h>
 
 #include "Failure.h"
+#include "types/Text.h"
 
 namespace policyctl {
 namespace {
@@ -37,11 +38,7 @@ void sortByName(std::vector<Entry>& entries) {
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-  return text;
-}
+using cim::text::joined;
 
 // Checks one document and builds the entries; every refusal names the place.
 class Reader {
