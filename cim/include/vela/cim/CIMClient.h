@@ -8,6 +8,7 @@
 #include "vela/cim/CIMClientHandle.h"
 #include "vela/cim/CIMTransaction.h"
 #include "vela/cim/Enumeration.h"
+#include "vela/cim/Export.h"
 #include "vela/cim/NameSpace.h"
 
 namespace cim {
@@ -59,7 +60,7 @@ struct ClientOptions {
 // The MOF files are compiled into the client's namespace.
 //
 // Not synchronised: a client is used from one thread at a time.
-class CIMClient {
+class VELA_CIM_EXPORT CIMClient {
  public:
   // Throws: InvalidNameSpaceException for a namespace name that names none
   // (checked before the URL is opened); MalformedURLException for a URL of
