@@ -16,7 +16,7 @@
 
 // Default: an empty (not null) path.
 VELA_POLICY_EXPORT cim::CIMObjectPath getCIMObjectPathValue(cim::CIMInstance instance,
-                                                         cim::String name);
+                                                            cim::String name);
 // Default 0.0.
 VELA_POLICY_EXPORT double getCIMReal64Value(cim::CIMInstance instance, cim::String name);
 // Default 0.0.
@@ -27,7 +27,7 @@ VELA_POLICY_EXPORT unsigned int getCIMUInt32Value(cim::CIMInstance instance, cim
 VELA_POLICY_EXPORT unsigned short getCIMUInt16Value(cim::CIMInstance instance, cim::String name);
 // Default 0. A failed conversion throws, as every other reader's does.
 VELA_POLICY_EXPORT unsigned long long getCIMUInt64Value(cim::CIMInstance instance,
-                                                       cim::String name);
+                                                        cim::String name);
 // Seconds since the epoch of a datetime value; -1 for an absent or NULL
 // property and for a value of any other type (a datetime one second before
 // the epoch also gives -1). Throws: DateTimeException for an interval.

@@ -29,7 +29,6 @@ typedef std::vector<std::unique_ptr<PolicyRule>> PolicyRuleList;
 // Throws: what the client throws (the rules built so far are released);
 // nothing for a null client, which gives no rule.
 VELA_POLICY_EXPORT PolicyRuleList LoadPolicyRules(
-    cim::CIMClient* client,
-    PolicyRule::MemberLoading loading = PolicyRule::kEnumerateAssociations);
+    cim::CIMClient* client, PolicyRule::MemberLoading loading = PolicyRule::kEnumerateAssociations);
 
 #endif
