@@ -2,6 +2,7 @@
 
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/EmbeddedHandle.h>
+#include <vela/policy/SchemaNames.h>
 
 #include <cstdlib>
 #include <memory>
@@ -15,12 +16,12 @@ namespace {
 
 // The classes whose instances make up the rules, in an order in which each
 // instance's references point at instances copied before it.
-const char* const kPolicyClasses[] = {"Vantrel_UnitaryComputerSystem",
-                                      "Vantrel_PraxetPolicyRule",
-                                      "Vantrel_PraxetPolicyCondition",
-                                      "Vantrel_PraxetPolicyAction",
-                                      "Vantrel_PraxetPolicyConditionInPolicyRule",
-                                      "Vantrel_PraxetPolicyActionInPolicyRule"};
+const char* const kPolicyClasses[] = {schema::kComputerSystemClass,
+                                      schema::kRuleClass,
+                                      schema::kConditionClass,
+                                      schema::kActionClass,
+                                      schema::kConditionAssociationClass,
+                                      schema::kActionAssociationClass};
 
 std::shared_ptr<cim::EmbeddedHandle> copyOfServer(cim::CIMClient& server,
                                                   const std::string& schema) {
