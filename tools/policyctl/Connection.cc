@@ -7,12 +7,12 @@
 #include <vela/cim/Exception.h>
 #include <vela/cim/MOFCompiler.h>
 #include <vela/cim/NameSpace.h>
+#include <vela/cim/URL.h>
 
 #include "ClientDecorator.h"
 #include "Credentials.h"
 #include "DataDirectory.h"
 #include "Failure.h"
-#include "PercentEncoding.h"
 #include "PolicyClasses.h"
 #include "SchemaLocator.h"
 
@@ -75,7 +75,7 @@ void requireNamespaceOrCreation(cim::CIMClient& client, const GlobalOptions& opt
 }
 
 std::string withSchema(const std::string& url, const GlobalOptions& options) {
-  return url + "?mof=" + percentEncode(locateSchema(options.schemaFile));
+  return url + "?mof=" + cim::percentEncode(locateSchema(options.schemaFile), "/");
 }
 
 void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint,

@@ -2,13 +2,13 @@
 
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/EmbeddedHandle.h>
+#include <vela/cim/URL.h>
 #include <vela/policy/SchemaNames.h>
 
 #include <cstdlib>
 #include <memory>
 
 #include "JsonText.h"
-#include "PercentEncoding.h"
 #include "SchemaLocator.h"
 
 namespace policyctl {
@@ -27,7 +27,7 @@ std::shared_ptr<cim::EmbeddedHandle> copyOfServer(cim::CIMClient& server,
                                                   const std::string& schema) {
   const cim::String ns = server.getNameSpace();
   std::shared_ptr<cim::EmbeddedHandle> copy =
-      cim::EmbeddedHandle::open(cim::String("memory:?mof=" + percentEncode(schema)), ns);
+      cim::EmbeddedHandle::open(cim::String("memory:?mof=" + cim::percentEncode(schema, "/")), ns);
   for (const char* className : kPolicyClasses) {
     cim::CIMInstanceEnumeration instances = server.enumInstancesE(className);
     cim::CIMInstanceArray batch;
