@@ -3,7 +3,8 @@
 # tables of the installed libvela-cim and libvela-policy: the libraries
 # promise only their installed headers, so every symbol they define must
 # belong to a class or function those headers export, and none may name the
-# insides of the CIM layer or of the policy library.
+# insides of the CIM layer or of the policy library; and the CIM layer's
+# exceptions keep their typeinfo exported.
 # Usage: exported-symbols.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -42,6 +43,14 @@ standard_pattern='^([A-Za-z0-9_:<>*&, ]+ )?(std|__gnu_cxx)::'
 # the XML parser underneath.
 internal_pattern='cim::(xml|http|embedded|mof|detail)::|(^|[^A-Za-z0-9_])(contract|loading|persistence|schema|pugi)::|anonymous namespace'
 
+# The exceptions the CIM layer throws are caught by type in the programs
+# that use it: each one's typeinfo must be exported.
+exceptions=$(grep -hoE '^class (VELA_CIM_EXPORT )?[A-Za-z0-9_]+ : public [A-Za-z0-9_:]*Exception' \
+               "$include"/vela/cim/*.h | sed -E 's/^class (VELA_CIM_EXPORT )?//; s/ .*//')
+if [ "$(wc -w <<<"$exceptions")" -lt 5 ]; then
+  echo "found only these exception classes in $include: $exceptions"; exit 1
+fi
+
 failed=0
 for library in vela-cim vela-policy; do
   file=$(find "$prefix" -name "lib$library.so" | head -n 1)
@@ -57,6 +66,12 @@ for library in vela-cim vela-policy; do
     echo "lib$library.so exports symbols outside its installed headers:"; echo "$unlisted"; failed=1
   fi
   echo "lib$library.so: $(wc -l <<<"$symbols") symbols checked"
+done
+cim=$(nm -DC --defined-only "$(find "$prefix" -name libvela-cim.so | head -n 1)")
+for exception in Exception $exceptions; do
+  if ! grep -qx "[0-9a-f]* [A-Za-z] typeinfo for cim::$exception" <<<"$cim"; then
+    echo "libvela-cim.so does not export the typeinfo of cim::$exception"; failed=1
+  fi
 done
 if [ "$failed" != 0 ]; then
   echo "allowed prefixes: ${allowed[*]}"
