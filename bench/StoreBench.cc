@@ -11,6 +11,7 @@
 
 #include <vela/cim/CIMClient.h>
 #include <vela/cim/EmbeddedHandle.h>
+#include <vela/policy/SchemaNames.h>
 
 #include "support/BenchConfig.h"
 #include "support/PolicyCorpus.h"
@@ -20,8 +21,6 @@ namespace {
 
 using namespace vela_bench;
 
-constexpr const char kConditionClass[] = "Vantrel_PraxetPolicyCondition";
-
 // One sqlite: store holding `size` condition instances, and a sample of
 // their paths spread evenly over the store.
 struct Store {
@@ -30,7 +29,8 @@ struct Store {
 };
 
 const cim::String& ruleName() {
-  static const cim::String name = ruleInstance(0).getPropertyValue("PolicyRuleName").toString();
+  static const cim::String name =
+      ruleInstance(0).getPropertyValue(schema::kPolicyRuleName).toString();
   return name;
 }
 
@@ -86,7 +86,7 @@ BENCHMARK(BM_SqliteGetInstance)->Apply(storeSizes)->Unit(benchmark::kMicrosecond
 void BM_SqliteEnumInstanceNames(benchmark::State& state) {
   Store& store = storeOf(state.range(0));
   for (auto _ : state) {
-    cim::CIMObjectPathEnumeration names = store.client->enumInstanceNamesE(kConditionClass);
+    cim::CIMObjectPathEnumeration names = store.client->enumInstanceNamesE(schema::kConditionClass);
     if (names.numberOfElements() != static_cast<std::size_t>(state.range(0))) {
       state.SkipWithError("wrong number of names");
     }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <vela/policy/SchemaNames.h>
+
 #include "PolicyCorpus.h"
 #include "xml/CIMXMLCodec.h"
 
@@ -34,7 +36,7 @@ FloorServer& floorServer() {
   if (!s.association) {
     addRule(s.repository.direct(), 1, 1, 0);
     cim::CIMObjectPathEnumeration names =
-        s.repository.direct().enumInstanceNamesE("Vantrel_PraxetPolicyConditionInPolicyRule");
+        s.repository.direct().enumInstanceNamesE(schema::kConditionAssociationClass);
     s.association = names.nextElement();
   }
   return s;

@@ -16,8 +16,8 @@
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMValue.h>
 #include <vela/policy/PolicyRule.h>
+#include <vela/policy/SchemaNames.h>
 
-#include "contract/SchemaNames.h"
 #include "contract/ServerContract.h"
 
 namespace persistence {

@@ -129,6 +129,13 @@ const ErrorCase kErrors[] = {
     {"an unknown --url scheme", {"--url", "ftp://host", "rules"}, 2,
      "policyctl: --url must be memory:, sqlite:PATH, http://[user@]host[:port] or "
      "https://[user@]host[:port]\n"},
+    {"a bad percent-escape in the --url user", {"--url", "http://ad%zmin@127.0.0.1:1", "rules"},
+     2,
+     "policyctl: bad --url: a \"%\" in the user name is not followed by two hexadecimal "
+     "digits\n"},
+    {"a bad percent-escape in the --url file", {"--url", "sqlite:/tmp/50%off.db", "rules"}, 2,
+     "policyctl: bad --url: a \"%\" in the file name is not followed by two hexadecimal "
+     "digits\n"},
 };
 
 TEST_F(PolicyctlTest, EachErrorHasItsLineAndStatusAndChangesNothing) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xml/Utf8.h"
+#include <vela/cim/Utf8.h>
 
 namespace policyctl {
 namespace {
@@ -30,7 +30,7 @@ bool isUtf8(const std::string& bytes) {
   const std::string_view all(bytes);
   std::uint32_t codePoint = 0;
   for (std::size_t i = 0; i < all.size();) {
-    const std::size_t length = cim::xml::decodeUtf8(all.substr(i), codePoint);
+    const std::size_t length = cim::decodeUtf8(all.substr(i), codePoint);
     if (length == 0) return false;
     i += length;
   }

@@ -3,7 +3,7 @@
 #include <vela/cim/Exception.h>
 
 #include "Failure.h"
-#include "types/Text.h"
+#include "Table.h"
 
 namespace policyctl {
 
@@ -24,7 +24,7 @@ std::vector<std::string> missingPolicyClasses(cim::CIMClient& client) {
 
 std::string lacksClasses(cim::CIMClient& client, const std::vector<std::string>& missing) {
   return "namespace " + client.getNameSpace().toStdString() +
-         " lacks the policy classes " + cim::text::joined(missing) +
+         " lacks the policy classes " + joined(missing) +
          ": load the policy schema (vela-policy.mof) into it";
 }
 

@@ -9,7 +9,7 @@
 #include <vela/policy/ConditionOperator.h>
 
 #include "Failure.h"
-#include "types/Text.h"
+#include "Table.h"
 
 namespace policyctl {
 namespace {
@@ -38,7 +38,6 @@ void sortByName(std::vector<Entry>& entries) {
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
 }
 
-using cim::text::joined;
 
 // Checks one document and builds the entries; every refusal names the place.
 class Reader {

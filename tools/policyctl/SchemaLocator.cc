@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "Failure.h"
-#include "types/Text.h"
+#include "Table.h"
 
 namespace policyctl {
 namespace {
@@ -44,7 +44,7 @@ std::string locateSchema(const std::string& override) {
     if (isReadable(candidate)) return candidate;
   }
   throw Failure(ExitStatus::kRepository, "policy schema not found (looked at " +
-                                             cim::text::joined(candidates) +
+                                             joined(candidates) +
                                              "); give --schema FILE");
 }
 
