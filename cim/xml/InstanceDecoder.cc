@@ -54,7 +54,7 @@ pugi::xml_node valueElement(pugi::xml_node property, const char* expected,
 
 CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
   const PropertyHead head = readHead(p, ctx);
-  CIMName name(head.name);
+  CIMName name = ctx.name(head.name);
   const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
   const Embedding embedding = embeddingOf(p, head, type, ctx);
   const pugi::xml_node value = valueElement(p, "VALUE", ctx);
@@ -66,7 +66,7 @@ CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
 
 CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
   const PropertyHead head = readHead(p, ctx);
-  const CIMName name(head.name);
+  const CIMName name = ctx.name(head.name);
   if (DecodeContext::isNamed(head.type, "reference")) {
     const pugi::xml_node refs = valueElement(p, "VALUE.REFARRAY", ctx);
     if (!refs) {
@@ -87,7 +87,7 @@ CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
 }
 
 CIMProperty decodePropertyReference(pugi::xml_node p, const DecodeContext& ctx) {
-  CIMName name(ctx.requireAttribute(p, "NAME"));
+  CIMName name = ctx.name(ctx.requireAttribute(p, "NAME"));
   const pugi::xml_node ref = valueElement(p, "VALUE.REFERENCE", ctx);
   if (!ref) return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE));
   return CIMProperty(std::move(name), CIMValue(decodeValueReference(ref, ctx)));
@@ -120,7 +120,7 @@ CIMInstance decodeInstance(pugi::xml_node instance, const DecodeContext& ctx) {
       ctx.fail(c, std::string("unexpected element ") + c.name() + " in INSTANCE");
     }
   });
-  CIMInstance result{CIMName(className)};
+  CIMInstance result{ctx.name(className)};
   result.setProperties(std::move(properties));
   return result;
 }

@@ -62,7 +62,7 @@ CIMProperty decodeKeyBinding(pugi::xml_node keyBinding, const DecodeContext& ctx
   } else {
     ctx.fail(inner, std::string("expected KEYVALUE or VALUE.REFERENCE, found ") + inner.name());
   }
-  return CIMProperty(CIMName(name), std::move(value));
+  return CIMProperty(ctx.name(name), std::move(value));
 }
 
 // NAMESPACEPATH: HOST then LOCALNAMESPACEPATH.
@@ -141,7 +141,7 @@ CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContex
     }
     keys.push_back(decodeKeyBinding(c, ctx));
   });
-  return CIMObjectPath(CIMName(className), std::move(keys));
+  return CIMObjectPath(ctx.name(className), std::move(keys));
 }
 
 CIMObjectPath decodeReturnedInstanceName(pugi::xml_node instanceName, const DecodeContext& ctx) {
