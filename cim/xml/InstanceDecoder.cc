@@ -54,11 +54,14 @@ pugi::xml_node valueElement(pugi::xml_node property, const char* expected,
 
 CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
   const PropertyHead head = readHead(p, ctx);
-  CIMName name = ctx.name(head.name);
+  NameCache::Entry* shared = ctx.nameEntry(head.name);
+  CIMName name = shared ? shared->name : CIMName(head.name);
   const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
   const Embedding embedding = embeddingOf(p, head, type, ctx);
   const pugi::xml_node value = valueElement(p, "VALUE", ctx);
-  if (value) return CIMProperty(std::move(name), decodeValue(value, type, embedding, ctx));
+  if (value) {
+    return CIMProperty(std::move(name), decodeValue(value, type, embedding, ctx, shared));
+  }
   const bool embedded = embedding == Embedding::kInstance;
   return CIMProperty(name, CIMValue(CIMNULL),
                      CIMDataType(embedded ? CIMDataType::EMBEDDEDINSTANCE : type));
