@@ -33,26 +33,32 @@ std::size_t hashOf(std::string_view text) {
 
 NameCache::Entry* NameCache::find(std::string_view text) {
   const std::size_t hash = hashOf(text);
-  if (!m_slots.empty()) {
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      Entry& e = m_slots[i];
-      if (!e.text.data()) break;
-      if (e.hash == hash && e.text == text) return &e;
-    }
-  }
-  if (m_used >= kMaxNames) return nullptr;
-  if (2 * (m_used + 1) > m_slots.size()) grow();
+  if (m_slots.empty()) grow();
+  // A name lies within kMaxProbes slots of its home slot, or is not held.
+  // Bounding the search keeps a lookup constant however many names collide
+  // (the hash reads only part of the text, so a reply can make them collide):
+  // a name with no room near its home is made on its own.
   const std::size_t mask = m_slots.size() - 1;
-  std::size_t i = hash & mask;
-  while (m_slots[i].text.data()) i = (i + 1) & mask;
-  Entry& e = m_slots[i];
+  Entry* free = nullptr;
+  for (std::size_t k = 0, i = hash & mask; k < kMaxProbes; ++k, i = (i + 1) & mask) {
+    Entry& e = m_slots[i];
+    if (!e.text.data()) {
+      free = &e;
+      break;
+    }
+    if (e.hash == hash && e.text == text) return &e;
+  }
+  if (!free || m_used >= kMaxNames) return nullptr;
+  if (2 * (m_used + 1) > m_slots.size()) {
+    grow();
+    return find(text);
+  }
   // A view of "" may have a null data(); a free slot is told by that.
-  e.text = text.data() ? text : std::string_view("", 0);
-  e.hash = hash;
-  e.name = detail::NameSharing::shared(text);
+  free->text = text.data() ? text : std::string_view("", 0);
+  free->hash = hash;
+  free->name = detail::NameSharing::shared(text);
   ++m_used;
-  return &e;
+  return free;
 }
 
 void NameCache::grow() {

@@ -21,10 +21,12 @@ namespace xml {
 // allocations that made a reply of many instances slow to build and to free.
 //
 // Texts are held as views: the cache must not outlive the document they lie
-// in. Holds at most kMaxNames names; a name beyond them is made on its own.
+// in. Holds at most kMaxNames names, each within kMaxProbes slots of where
+// its hash points; a name beyond them is made on its own.
 class NameCache {
  public:
   static constexpr std::size_t kMaxNames = 4096;
+  static constexpr std::size_t kMaxProbes = 8;
 
   struct Entry {
     std::string_view text;  // empty data() for a free slot

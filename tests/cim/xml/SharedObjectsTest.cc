@@ -2,7 +2,8 @@
 // still decodes to exactly what its own text says: a repeated name or text
 // under another type, another spelling or another layout makes its own
 // object, a value that fails is refused however often the name came before,
-// and changing one decoded instance leaves the others as they were.
+// names that the cache cannot hold are made on their own, and changing one
+// decoded instance leaves the others as they were.
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,25 @@ TEST(SharedObjectsTest, ALaterValueIsCheckedOnItsOwn) {
     const std::string body = enumeration({{kKey, c.first}, {kKey, c.later}});
     EXPECT_THROW(decodeResponse(Operation::EnumerateInstances, body, "ns"), CIMXMLParseException);
   }
+}
+
+// Names alike at both ends and of one length (more than the cache keeps
+// near one place), in two instances: each property keeps its own name and
+// value, whether its name was shared or made on its own.
+TEST(SharedObjectsTest, NamesAlikeAtBothEnds) {
+  std::string properties;
+  std::string expected = "C{";
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "AAAAAAAA" + std::to_string(100 + i) + "ZZZZZZZZ";
+    properties += namedProperty(name, "uint8", std::to_string(i));
+    expected += (i ? ";" : "") + name + "=uint8:" + std::to_string(i);
+  }
+  expected += "} at /ns:C{k=string:\"1\"}";
+  const OperationResponse r = decodeResponse(
+      Operation::EnumerateInstances, enumeration({{kKey, properties}, {kKey, properties}}), "ns");
+  ASSERT_EQ(r.instances.size(), 2u);
+  EXPECT_EQ(describe(r.instances[0]), expected);
+  EXPECT_EQ(describe(r.instances[1]), expected);
 }
 
 TEST(SharedObjectsTest, ChangingOneInstanceLeavesTheOthers) {
