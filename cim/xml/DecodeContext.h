@@ -40,7 +40,8 @@ struct DecodeContext {
     }
     return CIMName(text);
   }
-  // The cache entry of the name `text`, or null (no cache, or a full one).
+  // The cache entry of the name `text`, or null (no cache, or none it can
+  // hold: see NameCache::find).
   NameCache::Entry* nameEntry(const char* text) const {
     return cache ? cache->find(text) : nullptr;
   }

@@ -40,7 +40,8 @@ class NameCache {
   };
 
   // The entry of the name spelled `text`, made on first sight; null when
-  // the cache is full. Valid until the next call.
+  // the cache holds kMaxNames names or none of the kMaxProbes slots near
+  // where the hash points is free. Valid until the next call.
   Entry* find(std::string_view text);
 
  private:
