@@ -109,9 +109,11 @@ def client_overhead(t):
     return b
 
 
-def decode(t):
+def decode_pair(t, dec, parse, what):
+    """The row of a decode benchmark `dec` against the pugixml parse `parse`
+    of the same bytes; `what` names it, given the instance count and the KB
+    per instance."""
     area = "2 decode"
-    dec, parse = "BM_DecodeEnumerateInstances", "BM_ParseEnumerateInstancesPugixml"
     d, p = t.seconds(dec), t.seconds(parse)
     if d is None or p is None:
         for n in (dec, parse):
@@ -122,9 +124,25 @@ def decode(t):
     size = t.counter(dec, "bytes_per_instance")
     per_s = n / d
     ratio = d / p
-    t.row(area, f"decodeResponse, {n:.0f} instances of {size / 1024:.1f} KB with path",
-          rate(per_s, " inst/s"), "pugixml parse " + rate(n / p, " inst/s"), f"{ratio:.2f}x",
-          ">= 300k inst/s, <= 2x", yes(per_s >= 300e3 and ratio <= 2))
+    t.row(area, what(n, size / 1024), rate(per_s, " inst/s"),
+          "pugixml parse " + rate(n / p, " inst/s"), f"{ratio:.2f}x", ">= 300k inst/s, <= 2x", yes(per_s >= 300e3 and ratio <= 2))
+
+
+def decode(t):
+    decode_pair(t, "BM_DecodeEnumerateInstances", "BM_ParseEnumerateInstancesPugixml",
+                lambda n, kb: f"decodeResponse, {n:.0f} instances of {kb:.1f} KB with path")
+
+
+def decode_captured(t):
+    """decode_bench's case on a real server's bytes: a captured OpenPegasus
+    reply grown to 1,000 instances; not run when ../shared is absent."""
+    dec, parse = "BM_DecodeCapturedServerReply", "BM_ParseCapturedServerReplyPugixml"
+    if dec not in t.runs and parse not in t.runs:
+        t.row("2 decode", "decodeResponse, captured OpenPegasus reply",
+              "not run (../shared absent)")
+        return
+    decode_pair(t, dec, parse, lambda n, kb:
+                f"decodeResponse, OpenPegasus reply of {n:.0f} instances of {kb:.1f} KB")
 
 
 def encode(t):
@@ -337,6 +355,7 @@ def main(args):
     t = Table(*load(paths))
     floor = client_overhead(t)
     decode(t)
+    decode_captured(t)
     encode(t)
     rule_load(t, floor)
     listing(t)

@@ -21,6 +21,8 @@ void applySizes(benchmark::internal::Benchmark* b, const std::vector<std::int64_
   }
 }
 
+std::string sharedDir() { return std::string(VELA_SOURCE_DIR) + "/../shared"; }
+
 cim::String memoryURL() { return cim::String("memory:?mof=" + vela_test::policySchemaPath()); }
 
 cim::String sqliteURL(const std::string& file) {

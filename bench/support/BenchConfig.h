@@ -27,6 +27,10 @@ bool quickMode();
 // first.
 void applySizes(benchmark::internal::Benchmark* b, const std::vector<std::int64_t>& full);
 
+// The folder of documents beside the source tree (../shared), which holds
+// CIM-XML captured from a real server; it may be absent.
+std::string sharedDir();
+
 // "memory:?mof=<schema>": a fresh in-memory repository holding the policy
 // schema.
 cim::String memoryURL();

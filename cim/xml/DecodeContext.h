@@ -8,6 +8,7 @@
 
 #include "vela/cim/String.h"
 #include "xml/CIMXMLCodec.h"
+#include "xml/NameCache.h"
 
 namespace cim {
 namespace xml {
@@ -28,6 +29,22 @@ struct DecodeContext {
   // carries it, so limits and messages span the enclosing message.
   std::size_t baseDepth = 0;
   std::string pathPrefix;
+  // Shares names and repeated values among the objects of one reply; null
+  // when nothing is shared (a request, an embedded instance's own document).
+  NameCache* cache = nullptr;
+
+  // The name spelled `text`: shared through `cache` when there is one.
+  CIMName name(const char* text) const {
+    if (cache) {
+      if (const NameCache::Entry* e = cache->find(text)) return e->name;
+    }
+    return CIMName(text);
+  }
+  // The cache entry of the name `text`, or null (no cache, or none it can
+  // hold: see NameCache::find).
+  NameCache::Entry* nameEntry(const char* text) const {
+    return cache ? cache->find(text) : nullptr;
+  }
 
   // Throws: CIMXMLParseException "CIM-XML: <what> at <element path of at>".
   [[noreturn]] void fail(pugi::xml_node at, const std::string& what) const;

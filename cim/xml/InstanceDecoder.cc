@@ -54,11 +54,14 @@ pugi::xml_node valueElement(pugi::xml_node property, const char* expected,
 
 CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
   const PropertyHead head = readHead(p, ctx);
-  CIMName name(head.name);
+  NameCache::Entry* shared = ctx.nameEntry(head.name);
+  CIMName name = shared ? shared->name : CIMName(head.name);
   const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
   const Embedding embedding = embeddingOf(p, head, type, ctx);
   const pugi::xml_node value = valueElement(p, "VALUE", ctx);
-  if (value) return CIMProperty(std::move(name), decodeValue(value, type, embedding, ctx));
+  if (value) {
+    return CIMProperty(std::move(name), decodeValue(value, type, embedding, ctx, shared));
+  }
   const bool embedded = embedding == Embedding::kInstance;
   return CIMProperty(name, CIMValue(CIMNULL),
                      CIMDataType(embedded ? CIMDataType::EMBEDDEDINSTANCE : type));
@@ -66,7 +69,7 @@ CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
 
 CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
   const PropertyHead head = readHead(p, ctx);
-  const CIMName name(head.name);
+  const CIMName name = ctx.name(head.name);
   if (DecodeContext::isNamed(head.type, "reference")) {
     const pugi::xml_node refs = valueElement(p, "VALUE.REFARRAY", ctx);
     if (!refs) {
@@ -87,7 +90,7 @@ CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
 }
 
 CIMProperty decodePropertyReference(pugi::xml_node p, const DecodeContext& ctx) {
-  CIMName name(ctx.requireAttribute(p, "NAME"));
+  CIMName name = ctx.name(ctx.requireAttribute(p, "NAME"));
   const pugi::xml_node ref = valueElement(p, "VALUE.REFERENCE", ctx);
   if (!ref) return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE));
   return CIMProperty(std::move(name), CIMValue(decodeValueReference(ref, ctx)));
@@ -120,7 +123,7 @@ CIMInstance decodeInstance(pugi::xml_node instance, const DecodeContext& ctx) {
       ctx.fail(c, std::string("unexpected element ") + c.name() + " in INSTANCE");
     }
   });
-  CIMInstance result{CIMName(className)};
+  CIMInstance result{ctx.name(className)};
   result.setProperties(std::move(properties));
   return result;
 }

@@ -14,7 +14,10 @@ namespace xml {
 
 namespace {
 
-CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
+// A KEYVALUE's value, shared through `shared` (the key name's cache entry,
+// or null) as decodeSharedScalar does.
+CIMValue decodeKeyValue(pugi::xml_node keyValue, NameCache::Entry* shared,
+                        const DecodeContext& ctx) {
   static const char* const kNames[] = {"VALUETYPE", "TYPE"};
   const char* attributes[2];
   ctx.readAttributes(keyValue, kNames, attributes);
@@ -35,10 +38,14 @@ CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
       ctx.fail(keyValue,
                "TYPE " + quoted(typeAttr) + " does not fit VALUETYPE " + quoted(valueType));
     }
-    return decodeScalar(keyValue, type, text, ctx);
+    return decodeSharedScalar(shared, keyValue, type, text, ctx);
   }
-  if (valueType == "string") return decodeScalar(keyValue, CIMDataType::STRING, text, ctx);
-  if (valueType == "boolean") return decodeScalar(keyValue, CIMDataType::BOOLEAN, text, ctx);
+  if (valueType == "string") {
+    return decodeSharedScalar(shared, keyValue, CIMDataType::STRING, text, ctx);
+  }
+  if (valueType == "boolean") {
+    return decodeSharedScalar(shared, keyValue, CIMDataType::BOOLEAN, text, ctx);
+  }
   if (valueType != "numeric") ctx.fail(keyValue, "unknown VALUETYPE " + quoted(valueType));
 
   // A numeric key without TYPE: the wire says only "a number".
@@ -52,17 +59,19 @@ CIMValue decodeKeyValue(pugi::xml_node keyValue, const DecodeContext& ctx) {
 }
 
 CIMProperty decodeKeyBinding(pugi::xml_node keyBinding, const DecodeContext& ctx) {
-  const char* name = ctx.requireAttribute(keyBinding, "NAME");
+  const char* nameText = ctx.requireAttribute(keyBinding, "NAME");
+  NameCache::Entry* shared = ctx.nameEntry(nameText);
+  CIMName name = shared ? shared->name : CIMName(nameText);
   const pugi::xml_node inner = ctx.onlyChildElement(keyBinding);
   CIMValue value(CIMNULL);
   if (named(inner, "KEYVALUE")) {
-    value = decodeKeyValue(inner, ctx);
+    value = decodeKeyValue(inner, shared, ctx);
   } else if (named(inner, "VALUE.REFERENCE")) {
     value = CIMValue(decodeValueReference(inner, ctx));
   } else {
     ctx.fail(inner, std::string("expected KEYVALUE or VALUE.REFERENCE, found ") + inner.name());
   }
-  return CIMProperty(CIMName(name), std::move(value));
+  return CIMProperty(std::move(name), std::move(value));
 }
 
 // NAMESPACEPATH: HOST then LOCALNAMESPACEPATH.
@@ -141,7 +150,7 @@ CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContex
     }
     keys.push_back(decodeKeyBinding(c, ctx));
   });
-  return CIMObjectPath(CIMName(className), std::move(keys));
+  return CIMObjectPath(ctx.name(className), std::move(keys));
 }
 
 CIMObjectPath decodeReturnedInstanceName(pugi::xml_node instanceName, const DecodeContext& ctx) {

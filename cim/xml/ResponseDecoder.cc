@@ -79,8 +79,11 @@ bool returnValueRequired(Operation op) {
 OperationResponse decodeResponse(Operation op, const std::string& body,
                                  const String& clientNameSpace, const DecodeLimits& limits) {
   checkBodySize(body.size(), limits);
-  const DecodeContext ctx(limits, clientNameSpace);
+  DecodeContext ctx(limits, clientNameSpace);
   const Document document(body, ctx);
+  // After the document, whose bytes its views point into.
+  NameCache cache;
+  ctx.cache = &cache;
   OperationResponse response;
   response.op = op;
   const pugi::xml_node method =

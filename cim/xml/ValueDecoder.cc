@@ -168,14 +168,27 @@ CIMValue decodeScalar(pugi::xml_node node, CIMDataType::Type type, std::string_v
   });
 }
 
+CIMValue decodeSharedScalar(NameCache::Entry* shared, pugi::xml_node node, CIMDataType::Type type,
+                            std::string_view text, const DecodeContext& ctx) {
+  if (!shared) return decodeScalar(node, type, text, ctx);
+  if (shared->valueType == type && shared->valueText == text) return shared->value;
+  CIMValue value = decodeScalar(node, type, text, ctx);
+  if (!node.first_child()) {
+    shared->valueType = type;
+    shared->valueText = text;
+    shared->value = value;
+  }
+  return value;
+}
+
 CIMValue decodeValue(pugi::xml_node value, CIMDataType::Type type, Embedding embedding,
-                     const DecodeContext& ctx) {
+                     const DecodeContext& ctx, NameCache::Entry* shared) {
   ctx.expect(value, "VALUE");
   std::string scratch;
   const std::string_view text = ctx.leafText(value, scratch);
   if (isEmbeddedInstance(text, embedding))
     return CIMValue(decodeEmbeddedInstance(value, text, ctx));
-  return decodeScalar(value, type, text, ctx);
+  return decodeSharedScalar(shared, value, type, text, ctx);
 }
 
 CIMValue decodeValueArray(pugi::xml_node valueArray, CIMDataType::Type type, Embedding embedding,

@@ -1,12 +1,17 @@
 #ifndef VELA_CIM_CIMNAME_H
 #define VELA_CIM_CIMNAME_H
 
+#include <memory>
 #include <utility>
 
 #include "vela/cim/Export.h"
 #include "vela/cim/String.h"
 
 namespace cim {
+
+namespace detail {
+struct NameSharing;
+}  // namespace detail
 
 // A class, property, key or qualifier name. Comparisons ignore ASCII case;
 // toString() keeps the spelling it was given. Converts implicitly from String
@@ -18,13 +23,24 @@ class VELA_CIM_EXPORT CIMName {
   CIMName(String&& name) : m_name(std::move(name)) {}  // NOLINT: implicit by design
   CIMName(const char* name) : m_name(name) {}      // NOLINT: implicit by design
 
-  const String& toString() const { return m_name; }
-  bool empty() const { return m_name.empty(); }
-  bool equals(const CIMName& other) const { return m_name.equalsIgnoreCase(other.m_name); }
-  int compareTo(const CIMName& other) const { return m_name.compareToIgnoreCase(other.m_name); }
+  const String& toString() const { return m_shared ? *m_shared : m_name; }
+  bool empty() const { return toString().empty(); }
+  bool equals(const CIMName& other) const {
+    return (m_shared && m_shared == other.m_shared) ||
+           toString().equalsIgnoreCase(other.toString());
+  }
+  int compareTo(const CIMName& other) const {
+    return toString().compareToIgnoreCase(other.toString());
+  }
 
  private:
+  friend struct detail::NameSharing;
+
+  // The spelling: held here, or (m_shared set) shared with the other names a
+  // decoder made from the same bytes, so that a reply of many instances holds
+  // each property name once.
   String m_name;
+  std::shared_ptr<const String> m_shared;
 };
 
 inline bool operator==(const CIMName& a, const CIMName& b) { return a.equals(b); }

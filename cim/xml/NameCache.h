@@ -1,0 +1,57 @@
+#ifndef VELA_CIM_XML_NAMECACHE_H
+#define VELA_CIM_XML_NAMECACHE_H
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "vela/cim/CIMDataType.h"
+#include "vela/cim/CIMName.h"
+#include "vela/cim/CIMValue.h"
+
+namespace cim {
+namespace xml {
+
+// What the decode of one reply shares among the objects it builds: each
+// distinct class, property and key name is made once and every name decoded
+// from the same bytes is a copy of it; and each name remembers the scalar
+// value last decoded under it, which the next instance of an enumeration
+// often repeats (its system, its class, a flag), so that value is shared too.
+// Values are immutable, so sharing them cannot be seen; it saves the
+// allocations that made a reply of many instances slow to build and to free.
+//
+// Texts are held as views: the cache must not outlive the document they lie
+// in. Holds at most kMaxNames names, each within kMaxProbes slots of where
+// its hash points; a name beyond them is made on its own.
+class NameCache {
+ public:
+  static constexpr std::size_t kMaxNames = 4096;
+  static constexpr std::size_t kMaxProbes = 8;
+
+  struct Entry {
+    std::string_view text;  // empty data() for a free slot
+    std::size_t hash = 0;
+    CIMName name;
+    // The value last decoded for a property or key of this name, from
+    // valueText as valueType (NULLTYPE while there is none).
+    CIMDataType::Type valueType = CIMDataType::NULLTYPE;
+    std::string_view valueText;
+    CIMValue value{CIMNULL};
+  };
+
+  // The entry of the name spelled `text`, made on first sight; null when
+  // the cache holds kMaxNames names or none of the kMaxProbes slots near
+  // where the hash points is free. Valid until the next call.
+  Entry* find(std::string_view text);
+
+ private:
+  void grow();
+
+  std::vector<Entry> m_slots;  // open addressing; size a power of two or 0
+  std::size_t m_used = 0;
+};
+
+}  // namespace xml
+}  // namespace cim
+
+#endif
