@@ -42,14 +42,18 @@ std::string immutableUri(const std::string& path) {
 
 SqliteDatabase::SqliteDatabase(const std::string& path, bool readOnly)
     : m_path(path), m_readOnly(readOnly) {
+  // The owner serialises every use of the connection, so SQLite's own lock
+  // around each call is not needed: without it a lookup makes a dozen fewer
+  // lock and unlock calls.
   int rc;
   if (!readOnly) {
-    rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    rc = sqlite3_open_v2(path.c_str(), &m_db,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   } else if (access(path.c_str(), W_OK) == 0) {
-    rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   } else {
-    rc = sqlite3_open_v2(immutableUri(path).c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                         nullptr);
+    rc = sqlite3_open_v2(immutableUri(path).c_str(), &m_db,
+                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   }
   if (rc != SQLITE_OK) {
     std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);

@@ -13,7 +13,8 @@ struct sqlite3_stmt;
 namespace cim {
 namespace embedded {
 
-// One connection to one file. Not synchronised.
+// One connection to one file. Not synchronised, and opened without SQLite's own
+// lock around each call: the owner serialises every use of the connection.
 class SqliteDatabase {
  public:
   // Opens (creating when absent) the file at `path`, with a busy timeout so
