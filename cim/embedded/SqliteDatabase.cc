@@ -84,10 +84,7 @@ SqliteStatement::SqliteStatement(SqliteDatabase& db, const char* sql) : m_db(db)
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
 
-SqliteStatement::Run::~Run() {
-  sqlite3_reset(m_s.m_stmt);
-  sqlite3_clear_bindings(m_s.m_stmt);
-}
+SqliteStatement::Run::~Run() { sqlite3_reset(m_s.m_stmt); }
 
 SqliteStatement::Run& SqliteStatement::Run::bind(int index, const std::string& bytes) {
   if (sqlite3_bind_blob64(m_s.m_stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) !=
@@ -123,11 +120,13 @@ std::int64_t SqliteStatement::Run::integer(int column) const {
   return sqlite3_column_int64(m_s.m_stmt, column);
 }
 
-std::string SqliteStatement::Run::bytes(int column) const {
+std::string SqliteStatement::Run::bytes(int column) const { return std::string(view(column)); }
+
+std::string_view SqliteStatement::Run::view(int column) const {
   const void* data = sqlite3_column_blob(m_s.m_stmt, column);
   int size = sqlite3_column_bytes(m_s.m_stmt, column);
-  return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-              : std::string();
+  return data ? std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size))
+              : std::string_view();
 }
 
 }  // namespace embedded

@@ -191,7 +191,7 @@ void SqliteRepository::addReferenceTable() {
   auto run = all.run();
   while (run.step()) {
     const String nsKey(run.bytes(1));
-    for (const HeldReference& held : heldReferences(decodeInstance(run.bytes(2)), nsKey)) {
+    for (const HeldReference& held : heldReferences(decodeInstance(run.view(2)), nsKey)) {
       add.run()
           .bind(1, run.integer(0))
           .bindText(2, held.role.toStdString())
@@ -347,7 +347,7 @@ void SqliteRepository::reloadCatalogIfChanged() {
   if (generation == m_catalogGeneration) return;
   ClassCatalog catalog;
   auto run = m_statements->allClasses.run();
-  while (run.step()) catalog.put(String(run.bytes(0)), decodeClass(run.bytes(1)));
+  while (run.step()) catalog.put(String(run.bytes(0)), decodeClass(run.view(1)));
   m_catalog = catalog;
   m_catalogGeneration = generation;
 }
@@ -373,7 +373,7 @@ bool SqliteRepository::hasInstances(const String& nsKey, const String& classKey)
       .step();
 }
 
-CIMInstance SqliteRepository::decodeStoredInstance(const std::string& bytes,
+CIMInstance SqliteRepository::decodeStoredInstance(std::string_view bytes,
                                                    const String& nsKey,
                                                    const CIMObjectPath& path) const {
   try {
@@ -385,7 +385,7 @@ CIMInstance SqliteRepository::decodeStoredInstance(const std::string& bytes,
   }
 }
 
-CIMObjectPath SqliteRepository::decodeStoredPath(const std::string& bytes, const String& nsKey,
+CIMObjectPath SqliteRepository::decodeStoredPath(std::string_view bytes, const String& nsKey,
                                                  const String& classKey, std::int64_t row) const {
   try {
     return decodePath(bytes);
@@ -402,8 +402,8 @@ bool SqliteRepository::find(const String& nsKey, const String& classKey, const s
   auto run = m_statements->findInstance.run();
   run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString()).bind(3, key);
   if (!run.step()) return false;
-  found.path = decodeStoredPath(run.bytes(0), nsKey, classKey, run.integer(2));
-  found.instance = decodeStoredInstance(run.bytes(1), nsKey, found.path);
+  found.path = decodeStoredPath(run.view(0), nsKey, classKey, run.integer(2));
+  found.instance = decodeStoredInstance(run.view(1), nsKey, found.path);
   return true;
 }
 
@@ -493,8 +493,8 @@ std::vector<Referrer> SqliteRepository::referrers(const String& nsKey, const std
     }
     last = id;
     const String classKey(run.bytes(1));
-    CIMObjectPath path = decodeStoredPath(run.bytes(2), nsKey, classKey, id);
-    CIMInstance instance = decodeStoredInstance(run.bytes(3), nsKey, path);
+    CIMObjectPath path = decodeStoredPath(run.view(2), nsKey, classKey, id);
+    CIMInstance instance = decodeStoredInstance(run.view(3), nsKey, path);
     result.push_back(Referrer{classKey, StoredInstance{std::move(path), std::move(instance)},
                               {String(run.bytes(4))}});
   }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Repository.h"
 #include "SqliteDatabase.h"
@@ -79,9 +80,9 @@ class SqliteRepository : public Repository {
   void forgetUncommittedCatalog();
   // The decoders of a stored row. Throw: DamagedInstanceException naming the
   // file and the instance (by `path`, or by class, namespace and row id).
-  CIMInstance decodeStoredInstance(const std::string& bytes, const String& nsKey,
+  CIMInstance decodeStoredInstance(std::string_view bytes, const String& nsKey,
                                    const CIMObjectPath& path) const;
-  CIMObjectPath decodeStoredPath(const std::string& bytes, const String& nsKey,
+  CIMObjectPath decodeStoredPath(std::string_view bytes, const String& nsKey,
                                  const String& classKey, std::int64_t row) const;
   // Brings a file of the previous layout up to date: creates the table of
   // references and fills it from the stored instances.
