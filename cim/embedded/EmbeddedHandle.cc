@@ -114,6 +114,11 @@ std::unique_lock<std::mutex> EmbeddedHandle::lockForOperation() {
 
 bool EmbeddedHandle::supportsTransactions() const { return true; }
 
+bool EmbeddedHandle::inTransaction() const {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  return m_hasTransaction && m_transactionOwner == std::this_thread::get_id();
+}
+
 void EmbeddedHandle::beginTransaction() {
   const std::unique_lock<std::mutex> lock = lockForOperation();
   if (m_hasTransaction) {

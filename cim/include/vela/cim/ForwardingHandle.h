@@ -16,6 +16,7 @@ class ForwardingHandle : public CIMClientHandle {
   CIMClientHandle& inner() const { return m_inner; }
 
   bool supportsTransactions() const override;
+  bool inTransaction() const override;
   void beginTransaction() override;
   void commitTransaction() override;
   void rollbackTransaction() noexcept override;

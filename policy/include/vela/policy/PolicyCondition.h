@@ -54,7 +54,6 @@ class PolicyCondition {
   // Never touches the server.
   ~PolicyCondition();
 
-  PolicyCondition(const PolicyCondition&) = delete;
   PolicyCondition& operator=(const PolicyCondition&) = delete;
 
   // Setters: an equal value changes nothing. A changed name marks the
@@ -112,6 +111,9 @@ class PolicyCondition {
 
  private:
   friend class PolicyRule;
+  // Copied only by its rule, which keeps the state it had before a commit
+  // to put back when the store keeps nothing of it.
+  PolicyCondition(const PolicyCondition&) = default;
   template <class Traits>
   friend class persistence::MemberEngine;
 
