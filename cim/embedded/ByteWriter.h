@@ -28,6 +28,12 @@ class ByteWriter {
     varint(s.size());
     m_out += s;
   }
+  // As bytes(s) with ASCII letters in lower case: what classKey(s) holds,
+  // without building it.
+  void lowerCaseBytes(const std::string& s) {
+    varint(s.size());
+    for (char c : s) m_out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
 
   const std::string& result() const { return m_out; }
 

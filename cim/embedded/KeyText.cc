@@ -59,7 +59,7 @@ void writeValue(ByteWriter& w, const CIMValue& v, const String& nsKey) {
         w.byte(0);
       } else {
         w.byte(1);
-        w.bytes(classKey(x.getClassCIMName()).toStdString());
+        w.lowerCaseBytes(x.getClassCIMName().toString().toStdString());
         w.bytes((x.getNameSpace().empty() ? nsKey : namespaceKey(x.getNameSpace())).toStdString());
         writeKeys(w, x, nsKey);
       }
@@ -78,7 +78,7 @@ void writeKeys(ByteWriter& w, const CIMObjectPath& path, const String& nsKey) {
             [](const CIMProperty* a, const CIMProperty* b) { return a->getName() < b->getName(); });
   w.varint(keys.size());
   for (const CIMProperty* k : keys) {
-    w.bytes(classKey(k->getName()).toStdString());
+    w.lowerCaseBytes(k->getName().toString().toStdString());
     writeValue(w, k->getValue(), nsKey);
   }
 }
