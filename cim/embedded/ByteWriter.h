@@ -32,8 +32,14 @@ class ByteWriter {
   // without building it.
   void lowerCaseBytes(const std::string& s) {
     varint(s.size());
-    for (char c : s) m_out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    const std::size_t at = m_out.size();
+    m_out += s;
+    for (std::size_t i = at; i < m_out.size(); ++i) {
+      if (m_out[i] >= 'A' && m_out[i] <= 'Z') m_out[i] = static_cast<char>(m_out[i] - 'A' + 'a');
+    }
   }
+  // Makes room for `bytes` in all without growing again.
+  void reserve(std::size_t bytes) { m_out.reserve(bytes); }
 
   const std::string& result() const { return m_out; }
 

@@ -14,6 +14,10 @@ namespace embedded {
 
 namespace {
 
+// Room for the key text of most paths (one of six string keys takes about
+// 270 bytes), so that writing it allocates once.
+constexpr std::size_t kUsualKeyTextBytes = 512;
+
 // Kinds of key values in the text. Stored: add, never renumber.
 enum KeyKind : std::uint8_t {
   kNull = 0,
@@ -104,6 +108,7 @@ String classKey(const CIMName& name) { return name.toString().toLowerCase(); }
 
 std::string keyText(const CIMObjectPath& path, const String& nsKey) {
   ByteWriter w;
+  w.reserve(kUsualKeyTextBytes);
   writeKeys(w, path, nsKey);
   return w.result();
 }
