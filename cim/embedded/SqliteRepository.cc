@@ -84,6 +84,7 @@ struct SqliteRepository::Statements {
         savepoint(db, "SAVEPOINT operation"),
         release(db, "RELEASE operation"),
         rollbackToSavepoint(db, "ROLLBACK TO operation"),
+        startRead(db, "SELECT 1 FROM vela_repository LIMIT 0"),
         generation(db, "SELECT value FROM vela_repository WHERE name = 'class-generation'"),
         bumpGeneration(
             db, "UPDATE vela_repository SET value = value + 1 WHERE name = 'class-generation'"),
@@ -121,7 +122,7 @@ struct SqliteRepository::Statements {
 
   SqliteStatement beginRead, beginWrite, commit, rollback;
   SqliteStatement savepoint, release, rollbackToSavepoint;
-  SqliteStatement generation, bumpGeneration, allClasses, putClass;
+  SqliteStatement startRead, generation, bumpGeneration, allClasses, putClass;
   SqliteStatement anyInstance, findInstance, insertInstance, updateInstance, deleteInstance;
   SqliteStatement classInstances, classPaths;
   SqliteStatement instanceId, insertReference, deleteReferences, referrers;
@@ -337,6 +338,15 @@ void SqliteRepository::rollbackTransaction() noexcept {
 }
 
 void SqliteRepository::reloadCatalogIfChanged() {
+  // Starts the read transaction (a deferred BEGIN has not yet), which brings
+  // the data version up to date, without reading a row.
+  m_statements->startRead.run().step();
+  unsigned int dataVersion = 0;
+  if (sqlite3_file_control(m_db.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &dataVersion) !=
+      SQLITE_OK) {
+    m_db.fail("cannot read the data version");
+  }
+  if (m_catalogGeneration >= 0 && dataVersion == m_checkedDataVersion) return;
   std::int64_t generation;
   {
     auto run = m_statements->generation.run();
@@ -344,12 +354,14 @@ void SqliteRepository::reloadCatalogIfChanged() {
       throw RepositoryException("sqlite:" + m_db.path() + ": the marker table is damaged");
     generation = run.integer(0);
   }
-  if (generation == m_catalogGeneration) return;
-  ClassCatalog catalog;
-  auto run = m_statements->allClasses.run();
-  while (run.step()) catalog.put(String(run.bytes(0)), decodeClass(run.view(1)));
-  m_catalog = catalog;
-  m_catalogGeneration = generation;
+  if (generation != m_catalogGeneration) {
+    ClassCatalog catalog;
+    auto run = m_statements->allClasses.run();
+    while (run.step()) catalog.put(String(run.bytes(0)), decodeClass(run.view(1)));
+    m_catalog = catalog;
+    m_catalogGeneration = generation;
+  }
+  m_checkedDataVersion = dataVersion;
 }
 
 void SqliteRepository::putClasses(const String& nsKey, const CIMClassArray& classes) {

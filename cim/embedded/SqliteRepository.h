@@ -74,6 +74,9 @@ class SqliteRepository : public Repository {
   // Throws: RepositoryException unless `tables` are those of a repository of
   // this layout version, or none.
   void checkLayout(const std::vector<std::string>& tables, const std::string& notRepository);
+  // Reads the class generation, and the declarations when it changed, unless
+  // the file is unchanged since they were last checked (SQLite's data
+  // version of the file, which any connection's commit changes).
   void reloadCatalogIfChanged();
   // After a rollback of the whole transaction: m_catalog is read again at
   // the next begin if it held declarations that are not in the file.
@@ -97,6 +100,8 @@ class SqliteRepository : public Repository {
   ClassCatalog m_catalog;
   // The class generation m_catalog reflects; -1 when it must be read again.
   std::int64_t m_catalogGeneration = -1;
+  // The file's data version when m_catalogGeneration was last checked.
+  unsigned int m_checkedDataVersion = 0;
   // m_catalog holds declarations of the open transaction, not yet committed.
   bool m_catalogDirty = false;
   // A caller's transaction is open: operations are savepoints inside it.
