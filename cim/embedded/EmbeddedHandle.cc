@@ -308,7 +308,13 @@ void EmbeddedHandle::enumInstanceNames(const String& ns, const CIMName& classNam
     found = m_repository->listPaths(nsKey, classKeys);
     tx.commit();
   }
-  for (CIMObjectPath& path : found) result.handle(path.setNameSpace(ns));
+  // Each path is freed as soon as it is delivered, so that the handler's
+  // copy reuses its memory: an enumeration of many names keeps one set of
+  // them, not two.
+  for (CIMObjectPath& path : found) {
+    CIMObjectPath delivered = std::move(path);
+    result.handle(delivered.setNameSpace(ns));
+  }
 }
 
 void EmbeddedHandle::enumInstances(const String& ns, const CIMName& className,

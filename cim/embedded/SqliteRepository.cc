@@ -385,8 +385,7 @@ bool SqliteRepository::hasInstances(const String& nsKey, const String& classKey)
       .step();
 }
 
-CIMInstance SqliteRepository::decodeStoredInstance(std::string_view bytes,
-                                                   const String& nsKey,
+CIMInstance SqliteRepository::decodeStoredInstance(std::string_view bytes, const String& nsKey,
                                                    const CIMObjectPath& path) const {
   try {
     return decodeInstance(bytes);
@@ -476,19 +475,27 @@ std::vector<StoredInstance> SqliteRepository::list(const String& nsKey,
 
 std::vector<CIMObjectPath> SqliteRepository::listPaths(const String& nsKey,
                                                        const std::vector<String>& classKeys) {
-  std::vector<std::tuple<std::int64_t, std::string, String>> rows;
+  // Each class's rows come in creation order; decoded where SQLite holds
+  // them, and merged by creation order when several classes have some.
+  std::vector<std::pair<std::int64_t, CIMObjectPath>> rows;
+  std::size_t classesWithRows = 0;
   for (const String& classKey : classKeys) {
     auto run = m_statements->classPaths.run();
     run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString());
-    while (run.step()) rows.emplace_back(run.integer(0), run.bytes(1), classKey);
+    const std::size_t before = rows.size();
+    while (run.step()) {
+      const std::int64_t id = run.integer(0);
+      rows.emplace_back(id, decodeStoredPath(run.view(1), nsKey, classKey, id));
+    }
+    if (rows.size() > before) ++classesWithRows;
   }
-  std::sort(rows.begin(), rows.end(),
-            [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+  if (classesWithRows > 1) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
   std::vector<CIMObjectPath> result;
   result.reserve(rows.size());
-  for (const auto& row : rows) {
-    result.push_back(decodeStoredPath(std::get<1>(row), nsKey, std::get<2>(row), std::get<0>(row)));
-  }
+  for (auto& row : rows) result.push_back(std::move(row.second));
   return result;
 }
 
