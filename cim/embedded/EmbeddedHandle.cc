@@ -53,9 +53,9 @@ ClassView requireClass(const embedded::Repository& repository, const String& ns,
 // `nsKey` is namespaceKey(ns).
 String requireClassKey(const embedded::Repository& repository, const String& ns,
                        const String& nsKey, const CIMName& className) {
-  const CIMClass* cls = repository.catalog().find(nsKey, className);
-  if (!cls) undeclared(ns, className);
-  return classKey(cls->getName());
+  String key = classKey(className);
+  if (!repository.catalog().findByKey(nsKey, key)) undeclared(ns, className);
+  return key;
 }
 
 void requireAddressable(const CIMObjectPath& path, const char* operation) {
