@@ -14,8 +14,8 @@ namespace embedded {
 
 namespace {
 
-// Room for the key text of most paths (one of six string keys takes about
-// 270 bytes), so that writing it allocates once.
+// Room for the key text of most paths (that of a policy condition, six string
+// keys, averages 266 bytes), so that writing it allocates once.
 constexpr std::size_t kUsualKeyTextBytes = 512;
 
 // Kinds of key values in the text. Stored: add, never renumber.

@@ -43,8 +43,8 @@ std::string immutableUri(const std::string& path) {
 SqliteDatabase::SqliteDatabase(const std::string& path, bool readOnly)
     : m_path(path), m_readOnly(readOnly) {
   // The owner serialises every use of the connection, so SQLite's own lock
-  // around each call is not needed: without it a lookup makes a dozen fewer
-  // lock and unlock calls.
+  // around each call is not needed: without it every call skips a lock and
+  // an unlock.
   int rc;
   if (!readOnly) {
     rc = sqlite3_open_v2(path.c_str(), &m_db,
