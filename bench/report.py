@@ -296,6 +296,21 @@ def store(t):
               "linear", met)
 
 
+def store_targets(t):
+    """The embedded store's own targets: a lookup within 5 us at every size,
+    and a new rule of 10+10 committed within 2 ms (one transaction)."""
+    times = [t.seconds(f"BM_SqliteGetInstance/{n}") for n in (1000, 10000, 100000)]
+    times = [s for s in times if s is not None]
+    if times:
+        slowest = max(times)
+        t.row("6 sqlite store", "getInstance, slowest of the sizes", duration(slowest), "", "",
+              "<= 5 us", yes(slowest <= 5e-6))
+    s = t.seconds("BM_CommitNewRule/sqlite")
+    if s is not None:
+        t.row("6 sqlite store", "commit of a new rule of 10+10 (one transaction)", duration(s),
+              "", "", "<= 2 ms", yes(s <= 2e-3))
+
+
 def server_load(t):
     """Throughput must grow with the clients up to the core count (beyond it
     clients and server share the cores), with no failed operation."""
@@ -362,6 +377,7 @@ def main(args):
     commit(t, floor)
     commit_condition(t, floor)
     store(t)
+    store_targets(t)
     server_load(t)
     fleet(t)
     t.print()

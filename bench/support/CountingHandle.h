@@ -23,6 +23,7 @@ class CountingHandle : public cim::CIMClientHandle {
 
   // Forwarded, not counted: they are not requests.
   bool supportsTransactions() const override { return m_inner->supportsTransactions(); }
+  bool inTransaction() const override { return m_inner->inTransaction(); }
   void beginTransaction() override { m_inner->beginTransaction(); }
   void commitTransaction() override { m_inner->commitTransaction(); }
   void rollbackTransaction() noexcept override { m_inner->rollbackTransaction(); }

@@ -3,6 +3,7 @@
 namespace cim {
 
 bool ForwardingHandle::supportsTransactions() const { return m_inner.supportsTransactions(); }
+bool ForwardingHandle::inTransaction() const { return m_inner.inTransaction(); }
 void ForwardingHandle::beginTransaction() { m_inner.beginTransaction(); }
 void ForwardingHandle::commitTransaction() { m_inner.commitTransaction(); }
 void ForwardingHandle::rollbackTransaction() noexcept { m_inner.rollbackTransaction(); }

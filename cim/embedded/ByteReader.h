@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "vela/cim/EmbeddedHandle.h"
 
@@ -14,7 +15,7 @@ namespace embedded {
 // varint overflows: stored data that is damaged.
 class ByteReader {
  public:
-  explicit ByteReader(const std::string& in) : m_in(in) {}
+  explicit ByteReader(std::string_view in) : m_in(in) {}
 
   std::uint8_t byte() {
     need(1);
@@ -40,7 +41,7 @@ class ByteReader {
   std::string bytes() {
     std::uint64_t n = varint();
     need(n);
-    std::string s = m_in.substr(m_pos, n);
+    std::string s(m_in.substr(m_pos, n));
     m_pos += n;
     return s;
   }
@@ -59,7 +60,7 @@ class ByteReader {
     if (n > m_in.size() - m_pos) throw RepositoryException("stored data is damaged: truncated");
   }
 
-  const std::string& m_in;
+  std::string_view m_in;
   std::size_t m_pos = 0;
 };
 

@@ -28,6 +28,18 @@ class ByteWriter {
     varint(s.size());
     m_out += s;
   }
+  // As bytes(s) with ASCII letters in lower case: what classKey(s) holds,
+  // without building it.
+  void lowerCaseBytes(const std::string& s) {
+    varint(s.size());
+    const std::size_t at = m_out.size();
+    m_out += s;
+    for (std::size_t i = at; i < m_out.size(); ++i) {
+      if (m_out[i] >= 'A' && m_out[i] <= 'Z') m_out[i] = static_cast<char>(m_out[i] - 'A' + 'a');
+    }
+  }
+  // Makes room for `bytes` in all without growing again.
+  void reserve(std::size_t bytes) { m_out.reserve(bytes); }
 
   const std::string& result() const { return m_out; }
 

@@ -21,9 +21,13 @@ std::vector<const CIMPropertyDecl*> ClassView::keys() const {
 }
 
 const CIMClass* ClassCatalog::find(const String& nsKey, const CIMName& name) const {
+  return findByKey(nsKey, classKey(name));
+}
+
+const CIMClass* ClassCatalog::findByKey(const String& nsKey, const String& key) const {
   auto ns = m_namespaces.find(nsKey);
   if (ns == m_namespaces.end()) return nullptr;
-  auto at = ns->second.index.find(classKey(name));
+  auto at = ns->second.index.find(key);
   return at == ns->second.index.end() ? nullptr : &ns->second.classes[at->second];
 }
 

@@ -33,6 +33,8 @@ class ClassCatalog {
  public:
   // The declaration of `name` (ignoring case) in `nsKey`, or null.
   const CIMClass* find(const String& nsKey, const CIMName& name) const;
+  // The same for the class key `key` (classKey of the name).
+  const CIMClass* findByKey(const String& nsKey, const String& key) const;
   // Returns: whether `name` is declared in `nsKey`; fills `view` if so.
   bool view(const String& nsKey, const CIMName& name, ClassView& view) const;
   // The declarations of `nsKey`, in declaration order.

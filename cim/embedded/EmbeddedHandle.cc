@@ -50,11 +50,12 @@ ClassView requireClass(const embedded::Repository& repository, const String& ns,
 
 // For operations that only address instances: the class key, without
 // copying the declaration into a view (that copy took most of a read).
+// `nsKey` is namespaceKey(ns).
 String requireClassKey(const embedded::Repository& repository, const String& ns,
-                       const CIMName& className) {
-  const CIMClass* cls = repository.catalog().find(namespaceKey(ns), className);
-  if (!cls) undeclared(ns, className);
-  return classKey(cls->getName());
+                       const String& nsKey, const CIMName& className) {
+  String key = classKey(className);
+  if (!repository.catalog().findByKey(nsKey, key)) undeclared(ns, className);
+  return key;
 }
 
 void requireAddressable(const CIMObjectPath& path, const char* operation) {
@@ -113,6 +114,11 @@ std::unique_lock<std::mutex> EmbeddedHandle::lockForOperation() {
 }
 
 bool EmbeddedHandle::supportsTransactions() const { return true; }
+
+bool EmbeddedHandle::inTransaction() const {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  return m_hasTransaction && m_transactionOwner == std::this_thread::get_id();
+}
 
 void EmbeddedHandle::beginTransaction() {
   const std::unique_lock<std::mutex> lock = lockForOperation();
@@ -236,12 +242,10 @@ CIMInstance EmbeddedHandle::getInstance(const String& ns, const CIMObjectPath& p
   const std::unique_lock<std::mutex> lock = lockForOperation();
   RepositoryTransaction tx(*m_repository, RepositoryTransaction::READ);
   const String where = namespaceOf(ns, path);
-  const String clsKey = requireClassKey(*m_repository, where, path.getClassCIMName());
+  const String nsKey = namespaceKey(where);
+  const String clsKey = requireClassKey(*m_repository, where, nsKey, path.getClassCIMName());
   StoredInstance stored;
-  if (!m_repository->find(namespaceKey(where), clsKey, keyText(path, namespaceKey(where)),
-                          stored)) {
-    notFound(path, where);
-  }
+  if (!m_repository->find(nsKey, clsKey, keyText(path, nsKey), stored)) notFound(path, where);
   tx.commit();
   CIMInstance result = propertyList ? embedded::selectProperties(stored.instance, propertyList)
                                     : std::move(stored.instance);
@@ -281,7 +285,7 @@ void EmbeddedHandle::deleteInstance(const String& ns, const CIMObjectPath& path)
   RepositoryTransaction tx(*m_repository, RepositoryTransaction::WRITE);
   const String where = namespaceOf(ns, path);
   const String nsKey = namespaceKey(where);
-  const String clsKey = requireClassKey(*m_repository, where, path.getClassCIMName());
+  const String clsKey = requireClassKey(*m_repository, where, nsKey, path.getClassCIMName());
   const std::string key = keyText(path, nsKey);
   StoredInstance stored;
   if (!m_repository->find(nsKey, clsKey, key, stored)) notFound(path, where);
@@ -295,15 +299,22 @@ void EmbeddedHandle::enumInstanceNames(const String& ns, const CIMName& classNam
   {
     const std::unique_lock<std::mutex> lock = lockForOperation();
     RepositoryTransaction tx(*m_repository, RepositoryTransaction::READ);
-    requireClassKey(*m_repository, ns, className);
+    const String nsKey = namespaceKey(ns);
+    requireClassKey(*m_repository, ns, nsKey, className);
     std::vector<String> classKeys;
-    for (const String& name : m_repository->catalog().withSubclasses(namespaceKey(ns), className)) {
+    for (const String& name : m_repository->catalog().withSubclasses(nsKey, className)) {
       classKeys.push_back(classKey(name));
     }
-    found = m_repository->listPaths(namespaceKey(ns), classKeys);
+    found = m_repository->listPaths(nsKey, classKeys);
     tx.commit();
   }
-  for (CIMObjectPath& path : found) result.handle(path.setNameSpace(ns));
+  // Each path is freed as soon as it is delivered, so that the handler's
+  // copy reuses its memory: an enumeration of many names keeps one set of
+  // them, not two.
+  for (CIMObjectPath& path : found) {
+    CIMObjectPath delivered = std::move(path);
+    result.handle(delivered.setNameSpace(ns));
+  }
 }
 
 void EmbeddedHandle::enumInstances(const String& ns, const CIMName& className,
@@ -314,17 +325,17 @@ void EmbeddedHandle::enumInstances(const String& ns, const CIMName& className,
   {
     const std::unique_lock<std::mutex> lock = lockForOperation();
     RepositoryTransaction tx(*m_repository, RepositoryTransaction::READ);
-    const String clsKey = requireClassKey(*m_repository, ns, className);
+    const String nsKey = namespaceKey(ns);
+    const String clsKey = requireClassKey(*m_repository, ns, nsKey, className);
     std::vector<String> classKeys;
     if (deep == E_DEEP) {
-      for (const String& name :
-           m_repository->catalog().withSubclasses(namespaceKey(ns), className)) {
+      for (const String& name : m_repository->catalog().withSubclasses(nsKey, className)) {
         classKeys.push_back(classKey(name));
       }
     } else {
       classKeys.push_back(clsKey);
     }
-    found = m_repository->list(namespaceKey(ns), classKeys);
+    found = m_repository->list(nsKey, classKeys);
     tx.commit();
   }
   for (StoredInstance& s : found) {

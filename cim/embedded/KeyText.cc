@@ -14,6 +14,10 @@ namespace embedded {
 
 namespace {
 
+// Room for the key text of most paths (that of a policy condition, six string
+// keys, averages 266 bytes), so that writing it allocates once.
+constexpr std::size_t kUsualKeyTextBytes = 512;
+
 // Kinds of key values in the text. Stored: add, never renumber.
 enum KeyKind : std::uint8_t {
   kNull = 0,
@@ -59,7 +63,7 @@ void writeValue(ByteWriter& w, const CIMValue& v, const String& nsKey) {
         w.byte(0);
       } else {
         w.byte(1);
-        w.bytes(classKey(x.getClassCIMName()).toStdString());
+        w.lowerCaseBytes(x.getClassCIMName().toString().toStdString());
         w.bytes((x.getNameSpace().empty() ? nsKey : namespaceKey(x.getNameSpace())).toStdString());
         writeKeys(w, x, nsKey);
       }
@@ -78,7 +82,7 @@ void writeKeys(ByteWriter& w, const CIMObjectPath& path, const String& nsKey) {
             [](const CIMProperty* a, const CIMProperty* b) { return a->getName() < b->getName(); });
   w.varint(keys.size());
   for (const CIMProperty* k : keys) {
-    w.bytes(classKey(k->getName()).toStdString());
+    w.lowerCaseBytes(k->getName().toString().toStdString());
     writeValue(w, k->getValue(), nsKey);
   }
 }
@@ -104,6 +108,7 @@ String classKey(const CIMName& name) { return name.toString().toLowerCase(); }
 
 std::string keyText(const CIMObjectPath& path, const String& nsKey) {
   ByteWriter w;
+  w.reserve(kUsualKeyTextBytes);
   writeKeys(w, path, nsKey);
   return w.result();
 }

@@ -42,14 +42,18 @@ std::string immutableUri(const std::string& path) {
 
 SqliteDatabase::SqliteDatabase(const std::string& path, bool readOnly)
     : m_path(path), m_readOnly(readOnly) {
+  // The owner serialises every use of the connection, so SQLite's own lock
+  // around each call is not needed: without it every call skips a lock and
+  // an unlock.
   int rc;
   if (!readOnly) {
-    rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    rc = sqlite3_open_v2(path.c_str(), &m_db,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   } else if (access(path.c_str(), W_OK) == 0) {
-    rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   } else {
-    rc = sqlite3_open_v2(immutableUri(path).c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                         nullptr);
+    rc = sqlite3_open_v2(immutableUri(path).c_str(), &m_db,
+                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   }
   if (rc != SQLITE_OK) {
     std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
@@ -80,10 +84,7 @@ SqliteStatement::SqliteStatement(SqliteDatabase& db, const char* sql) : m_db(db)
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
 
-SqliteStatement::Run::~Run() {
-  sqlite3_reset(m_s.m_stmt);
-  sqlite3_clear_bindings(m_s.m_stmt);
-}
+SqliteStatement::Run::~Run() { sqlite3_reset(m_s.m_stmt); }
 
 SqliteStatement::Run& SqliteStatement::Run::bind(int index, const std::string& bytes) {
   if (sqlite3_bind_blob64(m_s.m_stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) !=
@@ -119,11 +120,13 @@ std::int64_t SqliteStatement::Run::integer(int column) const {
   return sqlite3_column_int64(m_s.m_stmt, column);
 }
 
-std::string SqliteStatement::Run::bytes(int column) const {
+std::string SqliteStatement::Run::bytes(int column) const { return std::string(view(column)); }
+
+std::string_view SqliteStatement::Run::view(int column) const {
   const void* data = sqlite3_column_blob(m_s.m_stmt, column);
   int size = sqlite3_column_bytes(m_s.m_stmt, column);
-  return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-              : std::string();
+  return data ? std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size))
+              : std::string_view();
 }
 
 }  // namespace embedded

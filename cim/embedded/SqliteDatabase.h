@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -13,7 +14,8 @@ struct sqlite3_stmt;
 namespace cim {
 namespace embedded {
 
-// One connection to one file. Not synchronised.
+// One connection to one file. Not synchronised, and opened without SQLite's own
+// lock around each call: the owner serialises every use of the connection.
 class SqliteDatabase {
  public:
   // Opens (creating when absent) the file at `path`, with a busy timeout so
@@ -45,9 +47,9 @@ class SqliteDatabase {
   sqlite3* m_db = nullptr;
 };
 
-// A statement prepared once and run many times. Each run binds its
-// parameters, steps through its rows and is reset by a Run's destructor.
-// Not synchronised.
+// A statement prepared once and run many times. Each run binds every one of
+// its parameters (bindings are not cleared between runs), steps through its
+// rows and is reset by a Run's destructor. Not synchronised.
 class SqliteStatement {
  public:
   // Throws: RepositoryException when `sql` cannot be prepared.
@@ -72,6 +74,9 @@ class SqliteStatement {
     bool step();
     std::int64_t integer(int column) const;
     std::string bytes(int column) const;
+    // The same bytes in place, without a copy: valid until the next step()
+    // or the end of the run.
+    std::string_view view(int column) const;
 
    private:
     SqliteStatement& m_s;

@@ -84,6 +84,7 @@ struct SqliteRepository::Statements {
         savepoint(db, "SAVEPOINT operation"),
         release(db, "RELEASE operation"),
         rollbackToSavepoint(db, "ROLLBACK TO operation"),
+        startRead(db, "SELECT 1 FROM vela_repository LIMIT 0"),
         generation(db, "SELECT value FROM vela_repository WHERE name = 'class-generation'"),
         bumpGeneration(
             db, "UPDATE vela_repository SET value = value + 1 WHERE name = 'class-generation'"),
@@ -121,7 +122,7 @@ struct SqliteRepository::Statements {
 
   SqliteStatement beginRead, beginWrite, commit, rollback;
   SqliteStatement savepoint, release, rollbackToSavepoint;
-  SqliteStatement generation, bumpGeneration, allClasses, putClass;
+  SqliteStatement startRead, generation, bumpGeneration, allClasses, putClass;
   SqliteStatement anyInstance, findInstance, insertInstance, updateInstance, deleteInstance;
   SqliteStatement classInstances, classPaths;
   SqliteStatement instanceId, insertReference, deleteReferences, referrers;
@@ -191,7 +192,7 @@ void SqliteRepository::addReferenceTable() {
   auto run = all.run();
   while (run.step()) {
     const String nsKey(run.bytes(1));
-    for (const HeldReference& held : heldReferences(decodeInstance(run.bytes(2)), nsKey)) {
+    for (const HeldReference& held : heldReferences(decodeInstance(run.view(2)), nsKey)) {
       add.run()
           .bind(1, run.integer(0))
           .bindText(2, held.role.toStdString())
@@ -337,6 +338,15 @@ void SqliteRepository::rollbackTransaction() noexcept {
 }
 
 void SqliteRepository::reloadCatalogIfChanged() {
+  // Starts the read transaction (a deferred BEGIN has not yet), which brings
+  // the data version up to date, without reading a row.
+  m_statements->startRead.run().step();
+  unsigned int dataVersion = 0;
+  if (sqlite3_file_control(m_db.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &dataVersion) !=
+      SQLITE_OK) {
+    m_db.fail("cannot read the data version");
+  }
+  if (m_catalogGeneration >= 0 && dataVersion == m_checkedDataVersion) return;
   std::int64_t generation;
   {
     auto run = m_statements->generation.run();
@@ -344,12 +354,14 @@ void SqliteRepository::reloadCatalogIfChanged() {
       throw RepositoryException("sqlite:" + m_db.path() + ": the marker table is damaged");
     generation = run.integer(0);
   }
-  if (generation == m_catalogGeneration) return;
-  ClassCatalog catalog;
-  auto run = m_statements->allClasses.run();
-  while (run.step()) catalog.put(String(run.bytes(0)), decodeClass(run.bytes(1)));
-  m_catalog = catalog;
-  m_catalogGeneration = generation;
+  if (generation != m_catalogGeneration) {
+    ClassCatalog catalog;
+    auto run = m_statements->allClasses.run();
+    while (run.step()) catalog.put(String(run.bytes(0)), decodeClass(run.view(1)));
+    m_catalog = catalog;
+    m_catalogGeneration = generation;
+  }
+  m_checkedDataVersion = dataVersion;
 }
 
 void SqliteRepository::putClasses(const String& nsKey, const CIMClassArray& classes) {
@@ -373,8 +385,7 @@ bool SqliteRepository::hasInstances(const String& nsKey, const String& classKey)
       .step();
 }
 
-CIMInstance SqliteRepository::decodeStoredInstance(const std::string& bytes,
-                                                   const String& nsKey,
+CIMInstance SqliteRepository::decodeStoredInstance(std::string_view bytes, const String& nsKey,
                                                    const CIMObjectPath& path) const {
   try {
     return decodeInstance(bytes);
@@ -385,7 +396,7 @@ CIMInstance SqliteRepository::decodeStoredInstance(const std::string& bytes,
   }
 }
 
-CIMObjectPath SqliteRepository::decodeStoredPath(const std::string& bytes, const String& nsKey,
+CIMObjectPath SqliteRepository::decodeStoredPath(std::string_view bytes, const String& nsKey,
                                                  const String& classKey, std::int64_t row) const {
   try {
     return decodePath(bytes);
@@ -402,8 +413,8 @@ bool SqliteRepository::find(const String& nsKey, const String& classKey, const s
   auto run = m_statements->findInstance.run();
   run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString()).bind(3, key);
   if (!run.step()) return false;
-  found.path = decodeStoredPath(run.bytes(0), nsKey, classKey, run.integer(2));
-  found.instance = decodeStoredInstance(run.bytes(1), nsKey, found.path);
+  found.path = decodeStoredPath(run.view(0), nsKey, classKey, run.integer(2));
+  found.instance = decodeStoredInstance(run.view(1), nsKey, found.path);
   return true;
 }
 
@@ -464,19 +475,27 @@ std::vector<StoredInstance> SqliteRepository::list(const String& nsKey,
 
 std::vector<CIMObjectPath> SqliteRepository::listPaths(const String& nsKey,
                                                        const std::vector<String>& classKeys) {
-  std::vector<std::tuple<std::int64_t, std::string, String>> rows;
+  // Each class's rows come in creation order; decoded where SQLite holds
+  // them, and merged by creation order when several classes have some.
+  std::vector<std::pair<std::int64_t, CIMObjectPath>> rows;
+  std::size_t classesWithRows = 0;
   for (const String& classKey : classKeys) {
     auto run = m_statements->classPaths.run();
     run.bindText(1, nsKey.toStdString()).bindText(2, classKey.toStdString());
-    while (run.step()) rows.emplace_back(run.integer(0), run.bytes(1), classKey);
+    const std::size_t before = rows.size();
+    while (run.step()) {
+      const std::int64_t id = run.integer(0);
+      rows.emplace_back(id, decodeStoredPath(run.view(1), nsKey, classKey, id));
+    }
+    if (rows.size() > before) ++classesWithRows;
   }
-  std::sort(rows.begin(), rows.end(),
-            [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+  if (classesWithRows > 1) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
   std::vector<CIMObjectPath> result;
   result.reserve(rows.size());
-  for (const auto& row : rows) {
-    result.push_back(decodeStoredPath(std::get<1>(row), nsKey, std::get<2>(row), std::get<0>(row)));
-  }
+  for (auto& row : rows) result.push_back(std::move(row.second));
   return result;
 }
 
@@ -493,8 +512,8 @@ std::vector<Referrer> SqliteRepository::referrers(const String& nsKey, const std
     }
     last = id;
     const String classKey(run.bytes(1));
-    CIMObjectPath path = decodeStoredPath(run.bytes(2), nsKey, classKey, id);
-    CIMInstance instance = decodeStoredInstance(run.bytes(3), nsKey, path);
+    CIMObjectPath path = decodeStoredPath(run.view(2), nsKey, classKey, id);
+    CIMInstance instance = decodeStoredInstance(run.view(3), nsKey, path);
     result.push_back(Referrer{classKey, StoredInstance{std::move(path), std::move(instance)},
                               {String(run.bytes(4))}});
   }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Repository.h"
 #include "SqliteDatabase.h"
@@ -73,15 +74,18 @@ class SqliteRepository : public Repository {
   // Throws: RepositoryException unless `tables` are those of a repository of
   // this layout version, or none.
   void checkLayout(const std::vector<std::string>& tables, const std::string& notRepository);
+  // Reads the class generation, and the declarations when it changed, unless
+  // the file is unchanged since they were last checked (SQLite's data
+  // version of the file, which any connection's commit changes).
   void reloadCatalogIfChanged();
   // After a rollback of the whole transaction: m_catalog is read again at
   // the next begin if it held declarations that are not in the file.
   void forgetUncommittedCatalog();
   // The decoders of a stored row. Throw: DamagedInstanceException naming the
   // file and the instance (by `path`, or by class, namespace and row id).
-  CIMInstance decodeStoredInstance(const std::string& bytes, const String& nsKey,
+  CIMInstance decodeStoredInstance(std::string_view bytes, const String& nsKey,
                                    const CIMObjectPath& path) const;
-  CIMObjectPath decodeStoredPath(const std::string& bytes, const String& nsKey,
+  CIMObjectPath decodeStoredPath(std::string_view bytes, const String& nsKey,
                                  const String& classKey, std::int64_t row) const;
   // Brings a file of the previous layout up to date: creates the table of
   // references and fills it from the stored instances.
@@ -96,6 +100,8 @@ class SqliteRepository : public Repository {
   ClassCatalog m_catalog;
   // The class generation m_catalog reflects; -1 when it must be read again.
   std::int64_t m_catalogGeneration = -1;
+  // The file's data version when m_catalogGeneration was last checked.
+  unsigned int m_checkedDataVersion = 0;
   // m_catalog holds declarations of the open transaction, not yet committed.
   bool m_catalogDirty = false;
   // A caller's transaction is open: operations are savepoints inside it.

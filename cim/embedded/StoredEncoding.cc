@@ -258,7 +258,7 @@ std::string encode(WriteFn write) {
 }
 
 template <class ReadFn>
-auto decode(const std::string& bytes, const char* what, ReadFn read) {
+auto decode(std::string_view bytes, const char* what, ReadFn read) {
   try {
     ByteReader r(bytes);
     std::uint8_t version = r.byte();
@@ -290,15 +290,15 @@ std::string encodeClass(const CIMClass& cls) {
   return encode([&](ByteWriter& w) { writeClass(w, cls); });
 }
 
-CIMInstance decodeInstance(const std::string& bytes) {
+CIMInstance decodeInstance(std::string_view bytes) {
   return decode(bytes, "instance", [](ByteReader& r) { return readInstance(r); });
 }
 
-CIMObjectPath decodePath(const std::string& bytes) {
+CIMObjectPath decodePath(std::string_view bytes) {
   return decode(bytes, "path", [](ByteReader& r) { return readPath(r); });
 }
 
-CIMClass decodeClass(const std::string& bytes) {
+CIMClass decodeClass(std::string_view bytes) {
   return decode(bytes, "class declaration", [](ByteReader& r) { return readClass(r); });
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "vela/cim/CIMClass.h"
 #include "vela/cim/CIMInstance.h"
@@ -30,9 +31,9 @@ std::string encodeClass(const CIMClass& cls);
 
 // Throw (decoders): RepositoryException for bytes that are not an encoding of
 // that kind of object or have an unknown version byte.
-CIMInstance decodeInstance(const std::string& bytes);
-CIMObjectPath decodePath(const std::string& bytes);
-CIMClass decodeClass(const std::string& bytes);
+CIMInstance decodeInstance(std::string_view bytes);
+CIMObjectPath decodePath(std::string_view bytes);
+CIMClass decodeClass(std::string_view bytes);
 
 }  // namespace embedded
 }  // namespace cim

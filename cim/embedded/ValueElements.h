@@ -5,6 +5,9 @@
 // encoding of values is written once for every CIM type instead of once per
 // type and array-ness.
 
+#include <type_traits>
+
+#include "types/ValueAccess.h"
 #include "vela/cim/CIMInstance.h"
 #include "vela/cim/CIMObjectPath.h"
 #include "vela/cim/CIMValue.h"
@@ -20,6 +23,10 @@ void eachElementOf(const CIMValue& v, F& f) {
     Array<T> items;
     v.get(items);
     for (const T& x : items) f(x);
+  } else if constexpr (std::is_same_v<T, String>) {
+    f(cim::detail::ValueAccess::string(v));  // in place: keys and instances are mostly strings
+  } else if constexpr (std::is_same_v<T, CIMObjectPath>) {
+    f(cim::detail::ValueAccess::reference(v));
   } else {
     T x;
     v.get(x);
@@ -28,8 +35,9 @@ void eachElementOf(const CIMValue& v, F& f) {
 }
 }  // namespace detail
 
-// Calls `f(element)` for the one element of a scalar and for each element of
-// an array, in order, with the element as its C++ type (UInt8 ... Int64,
+// Calls `f(element)` for the one element of a scalar (a string or reference
+// read in place) and for each element of an array, in order, with the
+// element as its C++ type (UInt8 ... Int64,
 // Real32, Real64, Bool, Char16, String, CIMDateTime, CIMObjectPath,
 // CIMInstance). A NULL value has no elements.
 // Throws: CIMException CIM_ERR_NOT_SUPPORTED for an embedded class value.

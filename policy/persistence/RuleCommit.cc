@@ -10,6 +10,10 @@
 // memory does not hold go too). A commit cut off at any request leaves no
 // fewer members on the server than before, and committing again completes
 // it: the retired instance is remembered until its objects are gone.
+//
+// On a store with transactions the whole commit is one (see
+// CommitRuleObject's contract): a process that ends during it leaves the
+// store as it was, and one fsync makes all of it durable.
 
 #include <vela/policy/PolicyRule.h>
 #include <vela/policy/SchemaNames.h>
@@ -69,6 +73,72 @@ bool PolicyRule::HasMemberWork() const {
 
 bool PolicyRule::CommitRuleObject(cim::CIMClient* client) {
   if (!client) return false;
+  // Over CIM-XML each request stands alone; inside the caller's transaction
+  // (an editing command of policyctl) the commit is part of the caller's
+  // unit, which the caller commits.
+  if (!client->supportsTransactions() || client->inTransaction()) return CommitStaged(client);
+
+  // What the rule must hold again should the store keep nothing.
+  PolicyRule before(m_groupName);
+  before.CopyStateOf(*this);
+  cim::CIMTransaction transaction = client->beginTransaction();
+  bool done;
+  try {
+    done = CommitStaged(client);
+  } catch (...) {
+    // The requests made before the throw stay made, as the rule's flags say
+    // (and as they would over CIM-XML), so that committing again completes
+    // the work. The exception that stopped the commit is the one reported.
+    try {
+      transaction.commit();
+    } catch (...) {
+      CopyStateOf(before);
+    }
+    throw;
+  }
+  try {
+    transaction.commit();
+  } catch (...) {
+    CopyStateOf(before);
+    throw;
+  }
+  return done;
+}
+
+void PolicyRule::CopyStateOf(const PolicyRule& other) {
+  destroyAll(m_conditions);
+  destroyAll(m_actions);
+  for (const auto& entry : other.m_conditions) {
+    m_conditions[entry.first] = new PolicyCondition(*entry.second);
+  }
+  for (const auto& entry : other.m_actions) {
+    m_actions[entry.first] = new PolicyAction(*entry.second);
+  }
+  m_rulePath = other.m_rulePath;
+  m_groupName = other.m_groupName;
+  m_name = other.m_name;
+  m_description = other.m_description;
+  m_conditionListType = other.m_conditionListType;
+  m_enabled = other.m_enabled;
+  m_executionStrategy = other.m_executionStrategy;
+  m_policyDecisionStrategy = other.m_policyDecisionStrategy;
+  m_sequencedActions = other.m_sequencedActions;
+  m_indObject = other.m_indObject;
+  m_needsCreate = other.m_needsCreate;
+  m_isModified = other.m_isModified;
+  m_needsDelete = other.m_needsDelete;
+  m_isStored = other.m_isStored;
+  m_recreated = other.m_recreated;
+  m_memberLoading = other.m_memberLoading;
+  m_deleteRequested = other.m_deleteRequested;
+  m_createInDoubt = other.m_createInDoubt;
+  m_retiredPath = other.m_retiredPath;
+  m_retiredName = other.m_retiredName;
+  m_retiredAssociations = other.m_retiredAssociations;
+  m_retiredMembers = other.m_retiredMembers;
+}
+
+bool PolicyRule::CommitStaged(cim::CIMClient* client) {
   bool replacedInstance = false;
   m_recreated = false;
 

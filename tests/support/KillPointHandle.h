@@ -13,9 +13,9 @@
 //   VELA_KILL_SIGNAL=KILL|INT|TERM     the signal raised (default KILL)
 //   VELA_COUNT_REQUESTS=FILE           at exit, write the number of
 //                                      requests made (decimal, one line)
-// Transaction calls (begin, commit, rollback) are forwarded and not counted:
-// they are not requests. Requests are counted over the whole process, across
-// every handle decorated with the same KillPoints.
+// Transaction calls (begin, commit, rollback, inTransaction) are forwarded and
+// not counted: they are not requests. Requests are counted over the whole
+// process, across every handle decorated with the same KillPoints.
 //
 // How to cut a command at every request (tests/policyctl/KillPointTest.cc):
 //   1. run it once with VELA_COUNT_REQUESTS=FILE on a copy of the store: N;
@@ -68,6 +68,7 @@ class KillPointHandle : public cim::CIMClientHandle {
       : m_inner(std::move(inner)), m_points(points) {}
 
   bool supportsTransactions() const override { return m_inner->supportsTransactions(); }
+  bool inTransaction() const override { return m_inner->inTransaction(); }
   void beginTransaction() override { m_inner->beginTransaction(); }
   void commitTransaction() override { m_inner->commitTransaction(); }
   void rollbackTransaction() noexcept override { m_inner->rollbackTransaction(); }

@@ -68,6 +68,7 @@ class RecordingHandle : public cim::CIMClientHandle {
   // Forwarded to the inner handle, neither recorded nor counted: they are
   // not requests.
   bool supportsTransactions() const override { return m_inner->supportsTransactions(); }
+  bool inTransaction() const override { return m_inner->inTransaction(); }
   void beginTransaction() override { m_inner->beginTransaction(); }
   void commitTransaction() override { m_inner->commitTransaction(); }
   void rollbackTransaction() noexcept override { m_inner->rollbackTransaction(); }

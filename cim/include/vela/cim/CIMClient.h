@@ -45,6 +45,10 @@ class VELA_CIM_EXPORT CIMClient {
   // Whether beginTransaction can succeed: true for memory: and sqlite:,
   // false over CIM-XML.
   bool supportsTransactions() const { return m_handle->supportsTransactions(); }
+  // Whether this thread has a transaction open on the client's handle (begun
+  // through this client or another of the same handle): the client's
+  // operations then belong to it. Always false over CIM-XML.
+  bool inTransaction() const { return m_handle->inTransaction(); }
   // Begins a transaction on the client's handle (CIMTransaction.h has the
   // contract); the client's operations belong to it until it ends.
   // Throws: CIMException CIM_ERR_NOT_SUPPORTED over CIM-XML; CIM_ERR_FAILED

@@ -21,16 +21,21 @@ namespace cim {
 // A handle is used from one thread at a time unless its class says otherwise.
 //
 // Transactions: a handle that has them (the embedded repository) overrides
-// the four transaction operations below; CIMClient::beginTransaction and
+// the five transaction operations below; CIMClient::beginTransaction and
 // CIMTransaction (CIMTransaction.h) are how callers use them. The defaults
 // are those of a CIMOM reached over CIM-XML, which has none: a handle that
-// wraps another forwards all four.
+// wraps another forwards all five.
 class VELA_CIM_EXPORT CIMClientHandle {
  public:
   virtual ~CIMClientHandle() = default;
 
   // Whether beginTransaction can succeed. The default: false.
   virtual bool supportsTransactions() const { return false; }
+  // Whether the calling thread has a transaction open on this handle (begun
+  // through it or through any handle that wraps it): its operations then
+  // belong to that transaction, and beginTransaction would throw. The
+  // default: false.
+  virtual bool inTransaction() const { return false; }
   // Starts a transaction of the calling thread: every operation until
   // commitTransaction or rollbackTransaction is one atomic, isolated unit.
   // Throws: CIMException CIM_ERR_NOT_SUPPORTED (the default, and a handle

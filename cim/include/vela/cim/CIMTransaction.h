@@ -33,6 +33,9 @@ namespace cim {
 //
 // A CIMOM over CIM-XML has no transactions: beginTransaction throws
 // CIM_ERR_NOT_SUPPORTED there (test supportsTransactions first).
+// Transactions do not nest: code that makes several writes as one unit,
+// whether or not its caller has a transaction open, tests
+// CIMClient::inTransaction and begins one only when none is open.
 //
 // Movable, not copyable: exactly one object ends a transaction. Keeps the
 // handle alive while open. Not synchronised: used by the thread that began it.

@@ -133,6 +133,7 @@ class VELA_CIM_EXPORT EmbeddedHandle : public CIMClientHandle {
 
   // True.
   bool supportsTransactions() const override;
+  bool inTransaction() const override;
   // Waits until no other thread has a transaction open on this handle.
   // Throws: CIMException CIM_ERR_FAILED when the calling thread has one
   //         already; RepositoryException when sqlite: cannot start one.
@@ -208,7 +209,7 @@ class VELA_CIM_EXPORT EmbeddedHandle : public CIMClientHandle {
       bool toFarEnds, const String& ns, const CIMObjectPath& path, const CIMName& assocClass,
       const CIMName& resultClass, const String& role, const String& resultRole);
 
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
   std::unique_ptr<embedded::Repository> m_repository;  // guarded by m_mutex
   bool m_hasTransaction = false;                       // guarded by m_mutex
   std::thread::id m_transactionOwner;                  // guarded by m_mutex

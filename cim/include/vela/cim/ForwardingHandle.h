@@ -17,6 +17,7 @@ class VELA_CIM_EXPORT ForwardingHandle : public CIMClientHandle {
   CIMClientHandle& inner() const { return m_inner; }
 
   bool supportsTransactions() const override;
+  bool inTransaction() const override;
   void beginTransaction() override;
   void commitTransaction() override;
   void rollbackTransaction() noexcept override;

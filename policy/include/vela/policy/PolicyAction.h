@@ -45,7 +45,6 @@ class VELA_POLICY_EXPORT PolicyAction {
   // Never touches the server.
   ~PolicyAction();
 
-  PolicyAction(const PolicyAction&) = delete;
   PolicyAction& operator=(const PolicyAction&) = delete;
 
   // Changes the name and raises no flag (the rule's map key stays).
@@ -84,6 +83,9 @@ class VELA_POLICY_EXPORT PolicyAction {
 
  private:
   friend class PolicyRule;
+  // Copied only by its rule, which keeps the state it had before a commit
+  // to put back when the store keeps nothing of it.
+  PolicyAction(const PolicyAction&) = default;
   template <class Traits>
   friend class persistence::MemberEngine;
 

@@ -55,7 +55,6 @@ class VELA_POLICY_EXPORT PolicyCondition {
   // Never touches the server.
   ~PolicyCondition();
 
-  PolicyCondition(const PolicyCondition&) = delete;
   PolicyCondition& operator=(const PolicyCondition&) = delete;
 
   // Setters: an equal value changes nothing. A changed name marks the
@@ -113,6 +112,9 @@ class VELA_POLICY_EXPORT PolicyCondition {
 
  private:
   friend class PolicyRule;
+  // Copied only by its rule, which keeps the state it had before a commit
+  // to put back when the store keeps nothing of it.
+  PolicyCondition(const PolicyCondition&) = default;
   template <class Traits>
   friend class persistence::MemberEngine;
 

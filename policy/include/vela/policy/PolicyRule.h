@@ -152,6 +152,14 @@ class VELA_POLICY_EXPORT PolicyRule {
   // client, a missing rule path where one is needed, or the first member
   // commit that returns false. Throws: what the client throws; flags and
   // paths then say what was done, and committing again completes the work.
+  // On a client with transactions (memory:, sqlite:) the commit is one
+  // transaction, unless this thread has one open on the client already, to
+  // which it then belongs: its writes reach the store together (sqlite: one
+  // fsync), and a process that ends during the commit leaves none of them.
+  // A commit that throws keeps what it did before the throw, as its flags
+  // say; when the store cannot keep even that (the transaction's own commit
+  // fails), nothing is kept and the rule holds again what it held before.
+  // Over CIM-XML each request stands alone, as the server applies it.
   bool CommitRuleObject(cim::CIMClient* client);
 
   // Reloads the rule's properties and both member maps; staged edits are lost.
@@ -194,6 +202,11 @@ class VELA_POLICY_EXPORT PolicyRule {
   void RemoveForGood(cim::CIMClient* client);
   // Whether any member holds a staged edit that would write to the server.
   bool HasMemberWork() const;
+  // CommitRuleObject's requests, in whatever transaction it runs them.
+  bool CommitStaged(cim::CIMClient* client);
+  // Makes this rule hold what `other` holds: every field and flag, and a
+  // copy of each of its members in place of this rule's own.
+  void CopyStateOf(const PolicyRule& other);
 
   // DeleteRule was called since the rule was last stored: a rule that has
   // no instance then ends deleted without any request.
