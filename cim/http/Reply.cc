@@ -1,43 +1,60 @@
 #include "http/Reply.h"
 
+#include <string_view>
+
 namespace cim {
 namespace http {
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
+// Header lines are read in place: a reply's few lines of no interest cost no
+// allocation, those kept one each.
 
-std::string trimmed(const std::string& s) {
+std::string_view trimmed(std::string_view s) {
   const std::size_t begin = s.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return std::string();
+  if (begin == std::string_view::npos) return std::string_view();
   const std::size_t end = s.find_last_not_of(" \t\r\n");
   return s.substr(begin, end - begin + 1);
 }
 
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `s` is `name` (lower case) but for the case of its ASCII letters.
+bool isName(std::string_view s, std::string_view name) {
+  if (s.size() != name.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (lower(s[i]) != name[i]) return false;
+  }
+  return true;
+}
+
+// Whether `s` holds `word` (lower case) but for the case of its ASCII letters.
+bool holds(std::string_view s, std::string_view word) {
+  for (std::size_t at = 0; at + word.size() <= s.size(); ++at) {
+    if (isName(s.substr(at, word.size()), word)) return true;
+  }
+  return false;
+}
+
 // For messages: at most 100 bytes, control bytes as "?".
-std::string printable(std::string s) {
-  if (s.size() > 100) s.resize(100);
-  for (char& c : s) {
+std::string printable(std::string_view s) {
+  std::string text(s.substr(0, 100));
+  for (char& c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) c = '?';
   }
-  return s;
+  return text;
 }
 
 }  // namespace
 
 bool Reply::onHeaderLine(const char* data, std::size_t size) {
-  const std::string line(data, size);
+  const std::string_view line(data, size);
   if (line.compare(0, 5, "HTTP/") == 0) {
     *this = Reply();
     const std::size_t space = line.find(' ');
-    if (space != std::string::npos) {
-      const std::string rest = line.substr(space + 1);
+    if (space != std::string_view::npos) {
+      const std::string_view rest = line.substr(space + 1);
       long code = 0;
       std::size_t digits = 0;
       while (digits < rest.size() && digits < 3 && rest[digits] >= '0' && rest[digits] <= '9') {
@@ -60,21 +77,21 @@ bool Reply::onHeaderLine(const char* data, std::size_t size) {
     return true;
   }
   const std::size_t colon = line.find(':');
-  if (colon == std::string::npos) return true;
-  const std::string name = lower(trimmed(line.substr(0, colon)));
-  const std::string value = trimmed(line.substr(colon + 1));
-  if (name == "content-length") {
+  if (colon == std::string_view::npos) return true;
+  const std::string_view name = trimmed(line.substr(0, colon));
+  const std::string_view value = trimmed(line.substr(colon + 1));
+  if (isName(name, "content-length")) {
     hasLength = true;
-  } else if (name == "transfer-encoding") {
-    chunked = lower(value).find("chunked") != std::string::npos;
-  } else if (name == "content-type") {
+  } else if (isName(name, "transfer-encoding")) {
+    chunked = holds(value, "chunked");
+  } else if (isName(name, "content-type")) {
     contentType = printable(value);
-  } else if (name == "cimerror") {
+  } else if (isName(name, "cimerror")) {
     cimError = printable(value);
-  } else if (name == "cimstatuscode") {
+  } else if (isName(name, "cimstatuscode")) {
     cimStatusCode = printable(value);
-  } else if (name == "cimstatuscodedescription") {
-    cimStatusDescription = value.substr(0, 1024);
+  } else if (isName(name, "cimstatuscodedescription")) {
+    cimStatusDescription = std::string(value.substr(0, 1024));
   }
   return true;
 }
