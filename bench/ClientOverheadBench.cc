@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <memory>
 #include <string>
 
@@ -82,17 +84,32 @@ RuleServer& ruleServer() {
   return s;
 }
 
+// The page faults of the calling thread so far (their cost is system CPU).
+double threadPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
+// Counters: the page faults per iteration since `faultsBefore`.
+void reportFaults(benchmark::State& state, double faultsBefore) {
+  state.counters["page_faults"] =
+      benchmark::Counter(threadPageFaults() - faultsBefore, benchmark::Counter::kAvgIterations);
+}
+
 // Runs `enumerate` (CIMClient& -> an Enumeration of kRules objects) on a
 // client of its own connection; `reply` is what the server sends for it.
 template <class Enumerate>
 void clientEnumeration(benchmark::State& state, const std::string& reply, Enumerate enumerate) {
   RuleServer& s = ruleServer();
   cim::CIMClient client(s.repository.newHandle(), kNameSpace);
+  const double faults = threadPageFaults();
   for (auto _ : state) {
     if (enumerate(client).numberOfElements() != static_cast<std::size_t>(kRules)) {
       state.SkipWithError("wrong number of objects enumerated");
     }
   }
+  reportFaults(state, faults);
   state.SetItemsProcessed(state.iterations() * kRules);
   state.counters["objects"] = kRules;
   state.counters["reply_bytes"] = static_cast<double>(reply.size());
@@ -100,12 +117,14 @@ void clientEnumeration(benchmark::State& state, const std::string& reply, Enumer
 
 // decodeResponse alone of `reply`, the server's reply to `op`.
 void decodeReply(benchmark::State& state, xml::Operation op, const std::string& reply) {
+  const double faults = threadPageFaults();
   for (auto _ : state) {
     xml::OperationResponse decoded = xml::decodeResponse(op, reply, kNameSpace);
     if (decoded.instances.size() + decoded.paths.size() != static_cast<std::size_t>(kRules)) {
       state.SkipWithError("wrong number of objects decoded");
     }
   }
+  reportFaults(state, faults);
   state.SetItemsProcessed(state.iterations() * kRules);
 }
 
