@@ -113,7 +113,7 @@ xml::OperationResponse HttpHandle::call(const xml::OperationRequest& request) {
 xml::OperationResponse HttpHandle::exchange(const xml::OperationRequest& request,
                                             int& httpStatus) {
   const std::string method = xml::operationName(request.op);
-  const std::string reply =
+  const std::string& reply =
       m_transport.post(method, request.nameSpace.toStdString(), xml::encodeRequest(request));
   // post() returns only the body of a 200 reply.
   httpStatus = 200;

@@ -21,6 +21,9 @@ void initCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The largest reply buffer kept from one post to the next.
+constexpr std::size_t kMostKept = 16u << 20;
+
 struct Transfer {
   Reply reply;
   std::size_t cap;
@@ -143,8 +146,8 @@ void HttpTransport::configure(const Url& url, const ClientOptions& options) {
   }
 }
 
-std::string HttpTransport::post(const std::string& method, const std::string& nameSpace,
-                                const std::string& body) {
+const std::string& HttpTransport::post(const std::string& method, const std::string& nameSpace,
+                                       const std::string& body) {
   CURL* curl = m_curl.get();
   HeaderList headers;
   headers.add("Content-Type: application/xml; charset=\"utf-8\"");
@@ -162,6 +165,9 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
 
   Transfer transfer;
   transfer.cap = m_maxResponseBytes;
+  if (m_body.capacity() > kMostKept) std::string().swap(m_body);
+  transfer.reply.body = std::move(m_body);
+  transfer.reply.body.clear();
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   m_errorBuffer[0] = '\0';
@@ -188,7 +194,8 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
         .setHttpStatus(200);
   }
   failCimStatus(method, transfer.reply);
-  return std::move(transfer.reply.body);
+  m_body = std::move(transfer.reply.body);
+  return m_body;
 }
 
 void HttpTransport::failCimStatus(const std::string& method, const Reply& reply) const {

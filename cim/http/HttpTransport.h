@@ -37,8 +37,11 @@ class HttpTransport {
   HttpTransport& operator=(const HttpTransport&) = delete;
 
   // Posts `body` as the CIM operation request `method` (the CIMMethod header)
-  // on `nameSpace` (the CIMObject header, percent-encoded) and returns the
-  // body of the server's "200 OK" reply.
+  // on `nameSpace` (the CIMObject header, percent-encoded).
+  // Returns: the body of the server's "200 OK" reply, in a buffer of the
+  // transport's that the next post() reuses (so that a large reply's memory
+  // is not given back and faulted in again per request; one larger than
+  // 16 MB is given back at the next post).
   // Throws: TransportException naming `method` and where():
   //   CONNECTION      refused, reset, not resolved, reply cut short ("none
   //                   of it arrived" when the server may have acted on a
@@ -55,8 +58,8 @@ class HttpTransport {
   // server reported in a CIMStatusCode header or trailer field (other than
   // 0) is a CIMException with that code and the percent-decoded
   // CIMStatusCodeDescription, whatever the body says.
-  std::string post(const std::string& method, const std::string& nameSpace,
-                   const std::string& body);
+  const std::string& post(const std::string& method, const std::string& nameSpace,
+                          const std::string& body);
 
   // The redacted URL of the server, with the user actually sent:
   // "https://admin@cimom:5989".
@@ -91,6 +94,7 @@ class HttpTransport {
   long m_requestTimeoutMs;
   long m_connectionsOpened = 0;
   std::unique_ptr<char[]> m_errorBuffer;
+  std::string m_body;  // what post() returned last
 };
 
 }  // namespace http

@@ -1,5 +1,6 @@
 #include "http/Reply.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace cim {
@@ -46,12 +47,19 @@ std::string printable(std::string_view s) {
   return text;
 }
 
+// The most a declared Content-Length reserves at once: a larger body grows as
+// it arrives.
+constexpr std::size_t kMostReserved = 16u << 20;
+
 }  // namespace
 
 bool Reply::onHeaderLine(const char* data, std::size_t size) {
   const std::string_view line(data, size);
   if (line.compare(0, 5, "HTTP/") == 0) {
+    std::string room = std::move(body);
     *this = Reply();
+    body = std::move(room);
+    body.clear();
     const std::size_t space = line.find(' ');
     if (space != std::string_view::npos) {
       const std::string_view rest = line.substr(space + 1);
@@ -82,6 +90,14 @@ bool Reply::onHeaderLine(const char* data, std::size_t size) {
   const std::string_view value = trimmed(line.substr(colon + 1));
   if (isName(name, "content-length")) {
     hasLength = true;
+    length = 0;
+    for (char c : value) {
+      if (c < '0' || c > '9' || length > (std::size_t(1) << 40)) {
+        length = 0;
+        break;
+      }
+      length = length * 10 + static_cast<std::size_t>(c - '0');
+    }
   } else if (isName(name, "transfer-encoding")) {
     chunked = holds(value, "chunked");
   } else if (isName(name, "content-type")) {
@@ -101,6 +117,7 @@ bool Reply::onBody(const char* data, std::size_t size, std::size_t cap) {
     tooLarge = true;
     return false;
   }
+  if (body.empty() && length > size) body.reserve(std::min({length, cap, kMostReserved}));
   body.append(data, size);
   return true;
 }

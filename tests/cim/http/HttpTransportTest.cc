@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <mutex>
 #include <string>
@@ -131,9 +132,57 @@ TEST(HttpTransportTest, CredentialsFromOptionsTakePrecedence) {
 TEST(HttpTransportTest, ReusesOneConnectionForManyRequests) {
   RawServer server(answerAlways(okReply("<ok/>")));
   HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), "<ok/>");
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), "<ok/>");
   EXPECT_EQ(server.acceptedConnections(), 1);
   EXPECT_EQ(transport.connectionsOpened(), 1);
+}
+
+std::string chunkedReply(const std::string& body, std::size_t chunk) {
+  std::ostringstream reply;
+  reply << "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < body.size(); at += chunk) {
+    const std::string piece = body.substr(at, chunk);
+    reply << std::hex << piece.size() << "\r\n" << piece << "\r\n";
+  }
+  reply << "0\r\n\r\n";
+  return reply.str();
+}
+
+// The transport keeps its reply buffer from one request to the next: each
+// body must still come back whole and alone, after a larger one, a smaller
+// one, a chunked one, and a failed request.
+TEST(HttpTransportTest, EachReplyOnAConnectionIsItsOwnBodyWhateverCameBefore) {
+  const std::string large = "<large>" + std::string(300000, 'L') + "</large>";
+  const std::string medium = "<medium>" + std::string(70000, 'M') + "</medium>";
+  const struct {
+    std::string reply;
+    std::string body;  // empty: the post fails
+  } cases[] = {
+      {okReply(large), large},
+      {okReply("<a/>"), "<a/>"},
+      {chunkedReply(medium, 4096), medium},
+      {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 7\r\n\r\n<oops/>", ""},
+      {okReply("<b/>"), "<b/>"},
+      {chunkedReply("<c/>", 2), "<c/>"},
+      {okReply(large), large},
+  };
+  std::atomic<std::size_t> next{0};
+  RawServer server([&](int fd) {
+    while (!readRequest(fd).empty()) {
+      const std::size_t i = next++;
+      if (i >= std::size(cases) || !writeAll(fd, cases[i].reply)) return;
+    }
+  });
+  HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
+  for (const auto& c : cases) {
+    if (c.body.empty()) {
+      EXPECT_THROW(transport.post("GetInstance", "root/cimv2", "<r/>"), TransportException);
+    } else {
+      EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), c.body);
+    }
+  }
+  EXPECT_EQ(server.acceptedConnections(), 1);
 }
 
 TEST(HttpTransportTest, ReconnectsWhenTheServerClosedTheConnection) {
