@@ -6,9 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "http/Url.h"
 #include "vela/cim/CIMClient.h"
+
+struct curl_slist;
 
 namespace cim {
 namespace http {
@@ -79,9 +82,20 @@ class HttpTransport {
   // Throws: as post() says, for a CIMStatusCode in `reply`.
   void failCimStatus(const std::string& method, const Reply& reply) const;
   std::string scrubbed(std::string text) const;
+  // The request headers for `method` on `nameSpace`, built on first use and
+  // kept for the requests alike.
+  curl_slist* headersFor(const std::string& method, const std::string& nameSpace);
 
   struct CurlDeleter {
     void operator()(void* curl) const;
+  };
+  struct HeaderListDeleter {
+    void operator()(curl_slist* list) const;
+  };
+  struct RequestHeaders {
+    std::string method;
+    std::string nameSpace;
+    std::unique_ptr<curl_slist, HeaderListDeleter> list;
   };
   std::unique_ptr<void, CurlDeleter> m_curl;
   std::string m_endpoint;  // origin + "/cimom"
@@ -95,6 +109,7 @@ class HttpTransport {
   long m_connectionsOpened = 0;
   std::unique_ptr<char[]> m_errorBuffer;
   std::string m_body;  // what post() returned last
+  std::vector<RequestHeaders> m_headerLists;
 };
 
 }  // namespace http

@@ -87,6 +87,42 @@ TEST(HttpTransportTest, SendsTheCimOperationRequest) {
   EXPECT_EQ(seen.substr(seen.find("\r\n\r\n") + 4), "<request/>");
 }
 
+// The transport keeps the header lists it built: every request must still
+// name its own method and namespace, whatever came before it, with more
+// pairs of them than it keeps.
+TEST(HttpTransportTest, EachRequestCarriesItsOwnMethodAndNamespace) {
+  std::vector<std::string> seen;
+  std::mutex mutex;
+  RawServer server([&](int fd) {
+    for (std::string request = readRequest(fd); !request.empty(); request = readRequest(fd)) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(headerValue(request, "CIMMethod") + " " +
+                       headerValue(request, "CIMObject") + " " + headerValue(request, "Expect"));
+      }
+      if (!writeAll(fd, okReply("<ok/>"))) return;
+    }
+  });
+  HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
+  std::vector<std::string> expected;
+  const auto post = [&](const std::string& method, const std::string& nameSpace,
+                        const std::string& encoded) {
+    EXPECT_EQ(transport.post(method, nameSpace, "<r/>"), "<ok/>");
+    expected.push_back(method + " " + encoded + " <absent>");
+  };
+  for (int round = 0; round < 2; ++round) {
+    post("GetInstance", "root/cimv2", "root%2Fcimv2");
+    post("EnumerateInstanceNames", "root/cimv2", "root%2Fcimv2");
+    post("GetInstance", "root/assoc", "root%2Fassoc");
+    for (int i = 0; i < 20; ++i) {
+      post("References", "ns/" + std::to_string(i), "ns%2F" + std::to_string(i));
+    }
+    post("GetInstance", "root/cimv2", "root%2Fcimv2");
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(seen, expected);
+}
+
 struct CredentialCase {
   const char* what;
   const char* userInfo;  // in the URL, "" for none
