@@ -151,7 +151,7 @@ CIMInstance HttpHandle::getInstance(const String& ns, const CIMObjectPath& path,
   CIMInstance instance = call(request).instance;
   CIMObjectPath remembered = path;
   if (remembered.getNameSpace().empty()) remembered.setNameSpace(ns);
-  instance.setPath(remembered);
+  instance.setPath(std::move(remembered));
   return instance;
 }
 
