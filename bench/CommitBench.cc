@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <vela/policy/PolicyRule.h>
+#include <vela/policy/SchemaNames.h>
 
 #include "support/BenchConfig.h"
 #include "support/Floor.h"
@@ -29,13 +30,13 @@ std::unique_ptr<PolicyRule> newRule(const cim::String& name) {
   rule->SetConditionListType(1);
   for (int i = 0; i < kMembers; ++i) {
     const cim::CIMInstance shape = conditionInstance(name, i);
-    rule->AddCondition(shape.getPropertyValue("PolicyConditionName").toString(),
-                       shape.getPropertyValue("TargetInstance").toString(),
-                       shape.getPropertyValue("TargetVariable").toString(),
-                       shape.getPropertyValue("TargetValue").toString(),
+    rule->AddCondition(shape.getPropertyValue(schema::kPolicyConditionName).toString(),
+                       shape.getPropertyValue(schema::kTargetInstance).toString(),
+                       shape.getPropertyValue(schema::kTargetVariable).toString(),
+                       shape.getPropertyValue(schema::kTargetValue).toString(),
                        static_cast<unsigned short>(i % 3), static_cast<unsigned short>(i % 2),
                        cim::Bool(i % 4 == 3));
-    rule->AddAction(actionInstance(name, i).getPropertyValue("PolicyActionName").toString(),
+    rule->AddAction(actionInstance(name, i).getPropertyValue(schema::kPolicyActionName).toString(),
                     cim::Bool(i % 2 == 0), static_cast<unsigned short>(i + 1));
   }
   return rule;

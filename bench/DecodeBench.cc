@@ -12,6 +12,7 @@
 
 #include <vela/cim/CIMClient.h>
 #include <vela/cim/EmbeddedHandle.h>
+#include <vela/policy/SchemaNames.h>
 
 #include "support/BenchConfig.h"
 #include "support/PolicyCorpus.h"
@@ -41,9 +42,10 @@ const std::string& enumerationResponse() {
   static const std::string body = [] {
     cim::CIMClient client(memoryURL(), kNameSpace);
     addComputerSystem(client);
-    const cim::String ruleName = ruleInstance(0).getPropertyValue("PolicyRuleName").toString();
+    const cim::String ruleName =
+        ruleInstance(0).getPropertyValue(schema::kPolicyRuleName).toString();
     for (int i = 0; i < kInstances; ++i) client.createInstance(conditionInstance(ruleName, i));
-    cim::CIMInstanceEnumeration all = client.enumInstancesE("Vantrel_PraxetPolicyCondition");
+    cim::CIMInstanceEnumeration all = client.enumInstancesE(schema::kConditionClass);
     xml::OperationResponse response;
     response.op = xml::Operation::EnumerateInstances;
     while (all.hasMoreElements()) response.instances.push_back(all.nextElement());

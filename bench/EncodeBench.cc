@@ -7,6 +7,7 @@
 #include <string>
 
 #include <vela/cim/CIMClient.h>
+#include <vela/policy/SchemaNames.h>
 
 #include "support/BenchConfig.h"
 #include "support/PolicyCorpus.h"
@@ -42,12 +43,12 @@ void BM_EncodeModifyAssociation(benchmark::State& state) {
   addComputerSystem(client);
   const cim::CIMObjectPath rule = addRule(client, 7, 1, 0);
   cim::CIMObjectPathEnumeration names =
-      client.enumInstanceNamesE("Vantrel_PraxetPolicyConditionInPolicyRule");
+      client.enumInstanceNamesE(schema::kConditionAssociationClass);
   xml::OperationRequest request;
   request.op = xml::Operation::ModifyInstance;
   request.nameSpace = kNameSpace;
   request.instance = client.getInstance(names.nextElement());
-  request.instance.setProperty("GroupNumber", cim::CIMValue(static_cast<unsigned short>(3)));
+  request.instance.setProperty(schema::kGroupNumber, cim::CIMValue(static_cast<unsigned short>(3)));
   request.includeQualifiers = true;
   encodeEach(state, request);
 }

@@ -30,7 +30,7 @@
 #include "support/BenchConfig.h"
 #include "support/DelayProxy.h"
 #include "support/Repositories.h"
-#include "support/ScratchDir.h"
+#include "TemporaryDirectory.h"
 
 extern char** environ;
 
@@ -60,7 +60,7 @@ std::string ruleSet() {
 }
 
 struct Fleet {
-  ScratchDir dir;
+  vela_test::TemporaryDirectory dir;
   std::vector<std::unique_ptr<Repository>> servers;
   std::vector<std::unique_ptr<DelayProxy>> proxies;
   std::vector<std::string> urls;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <vela/policy/SchemaNames.h>
+
 #include "support/BenchConfig.h"
 #include "support/PolicyCorpus.h"
 #include "support/Repositories.h"
@@ -22,7 +24,6 @@ namespace {
 using namespace vela_bench;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char kConditionClass[] = "Vantrel_PraxetPolicyCondition";
 constexpr int kMaxClients = 32;
 
 struct Served {
@@ -36,7 +37,8 @@ Served& served() {
   static Served s;
   if (s.conditions.empty()) {
     addRules(s.repository.direct(), 10, 5, 5);
-    cim::CIMObjectPathEnumeration names = s.repository.direct().enumInstanceNamesE(kConditionClass);
+    cim::CIMObjectPathEnumeration names =
+        s.repository.direct().enumInstanceNamesE(schema::kConditionClass);
     while (names.hasMoreElements()) s.conditions.push_back(names.nextElement());
   }
   return s;
@@ -56,11 +58,11 @@ void runClient(const Served& s, int id, Clock::time_point deadline, ClientResult
     try {
       switch (n % 10) {
         case 8:
-          benchmark::DoNotOptimize(client.enumInstanceNamesE(kConditionClass));
+          benchmark::DoNotOptimize(client.enumInstanceNamesE(schema::kConditionClass));
           break;
         case 9: {
           cim::CIMInstance instance = client.getInstance(own);
-          instance.setProperty("TargetValue", cim::CIMValue(cim::String(n)));
+          instance.setProperty(schema::kTargetValue, cim::CIMValue(cim::String(n)));
           client.modifyInstance(instance);
           break;
         }

@@ -11,16 +11,15 @@
 
 #include <vela/cim/CIMClient.h>
 #include <vela/cim/EmbeddedHandle.h>
+#include <vela/policy/SchemaNames.h>
 
 #include "support/BenchConfig.h"
 #include "support/PolicyCorpus.h"
-#include "support/ScratchDir.h"
+#include "TemporaryDirectory.h"
 
 namespace {
 
 using namespace vela_bench;
-
-constexpr const char kConditionClass[] = "Vantrel_PraxetPolicyCondition";
 
 // One sqlite: store holding `size` condition instances, and a sample of
 // their paths spread evenly over the store.
@@ -30,14 +29,15 @@ struct Store {
 };
 
 const cim::String& ruleName() {
-  static const cim::String name = ruleInstance(0).getPropertyValue("PolicyRuleName").toString();
+  static const cim::String name =
+      ruleInstance(0).getPropertyValue(schema::kPolicyRuleName).toString();
   return name;
 }
 
 // Built on first use and kept for the whole run: filling the largest store
 // takes one committed transaction per instance.
 Store& storeOf(std::int64_t size) {
-  static ScratchDir dir;
+  static vela_test::TemporaryDirectory dir;
   static std::map<std::int64_t, Store> stores;
   Store& store = stores[size];
   if (store.client) return store;
@@ -86,7 +86,7 @@ BENCHMARK(BM_SqliteGetInstance)->Apply(storeSizes)->Unit(benchmark::kMicrosecond
 void BM_SqliteEnumInstanceNames(benchmark::State& state) {
   Store& store = storeOf(state.range(0));
   for (auto _ : state) {
-    cim::CIMObjectPathEnumeration names = store.client->enumInstanceNamesE(kConditionClass);
+    cim::CIMObjectPathEnumeration names = store.client->enumInstanceNamesE(schema::kConditionClass);
     if (names.numberOfElements() != static_cast<std::size_t>(state.range(0))) {
       state.SkipWithError("wrong number of names");
     }

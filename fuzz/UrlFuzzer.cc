@@ -13,6 +13,7 @@
 
 #include "http/Url.h"
 #include "vela/cim/Exception.h"
+#include "vela/cim/URL.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void checkParsed(const cim::http::Url& url) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string forMessage = cim::http::urlForMessage(text);
+  const std::string forMessage = cim::urlForMessage(text);
   require(forMessage.size() <= 200 + 3 && !hasControlByte(forMessage));
   try {
     const cim::http::Url url = cim::http::parseUrl(text);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <variant>
 
 #include "Credentials.h"
@@ -13,6 +14,7 @@
 #include "RequestCheck.h"
 #include "RequestProcessor.h"
 #include "TlsContext.h"
+#include "types/Text.h"
 #include "vela/cim/Exception.h"
 #include "xml/CIMXMLCodec.h"
 
@@ -30,14 +32,7 @@ std::optional<std::string> headerOf(const httplib::Request& request, const char*
 }
 
 // Log lines hold text from requests: no control bytes, bounded length.
-std::string printable(std::string s) {
-  if (s.size() > 300) s.resize(300);
-  for (char& c : s) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return s;
-}
+std::string printable(std::string s) { return cim::text::printable(std::move(s), 300); }
 
 std::string primaryNamespace(const CimServerOptions& options) {
   return options.namespaces.empty() ? kDefaultNamespace : options.namespaces.front();

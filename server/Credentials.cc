@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+
+#include "types/Text.h"
 
 namespace vela {
 namespace server {
@@ -53,14 +56,7 @@ bool decodeBase64(const std::string& text, std::string& out) {
   return true;
 }
 
-std::string printable(std::string s) {
-  if (s.size() > 64) s.resize(64);
-  for (char& c : s) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return s;
-}
+std::string printable(std::string s) { return cim::text::printable(std::move(s), 64); }
 
 }  // namespace
 
@@ -103,9 +99,7 @@ bool Credentials::accepts(const std::string& authorization, std::string& user) c
   user.clear();
   const std::size_t space = authorization.find(' ');
   if (space == std::string::npos) return false;
-  std::string scheme = authorization.substr(0, space);
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (scheme != "basic") return false;
+  if (cim::text::lowerAscii(authorization.substr(0, space)) != "basic") return false;
   const std::size_t start = authorization.find_first_not_of(' ', space);
   std::string pair;
   if (start == std::string::npos || !decodeBase64(authorization.substr(start), pair)) return false;

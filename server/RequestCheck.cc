@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "Utf8Check.h"
-#include "http/PercentEncoding.h"
 #include "vela/cim/Exception.h"
 #include "vela/cim/String.h"
+#include "vela/cim/URL.h"
 
 namespace vela {
 namespace server {
@@ -76,8 +76,8 @@ CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
   }
   if (!headers.cimMethod) return reject(400, "header-mismatch", "no CIMMethod header");
   if (!headers.cimObject) return reject(400, "header-mismatch", "no CIMObject header");
-  const std::optional<std::string> method = cim::http::percentDecode(trimmed(*headers.cimMethod));
-  const std::optional<std::string> object = cim::http::percentDecode(trimmed(*headers.cimObject));
+  const std::optional<std::string> method = cim::percentDecode(trimmed(*headers.cimMethod));
+  const std::optional<std::string> object = cim::percentDecode(trimmed(*headers.cimObject));
   if (!method || !object) {
     return reject(400, "header-mismatch", "bad percent-escape in a CIM header");
   }

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PolicyRepository.h"
+
 namespace vela_bench {
 
 bool quickMode() {
@@ -19,12 +21,10 @@ void applySizes(benchmark::internal::Benchmark* b, const std::vector<std::int64_
   }
 }
 
-std::string policySchemaPath() { return std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof"; }
-
-cim::String memoryURL() { return cim::String("memory:?mof=" + policySchemaPath()); }
+cim::String memoryURL() { return cim::String("memory:?mof=" + vela_test::policySchemaPath()); }
 
 cim::String sqliteURL(const std::string& file) {
-  return cim::String("sqlite:" + file + "?mof=" + policySchemaPath());
+  return cim::String("sqlite:" + file + "?mof=" + vela_test::policySchemaPath());
 }
 
 }  // namespace vela_bench

@@ -27,9 +27,6 @@ bool quickMode();
 // first.
 void applySizes(benchmark::internal::Benchmark* b, const std::vector<std::int64_t>& full);
 
-// The policy schema file of the source tree.
-std::string policySchemaPath();
-
 // "memory:?mof=<schema>": a fresh in-memory repository holding the policy
 // schema.
 cim::String memoryURL();

@@ -1,6 +1,5 @@
 #include "DelayProxy.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -12,27 +11,10 @@
 #include <functional>
 #include <stdexcept>
 
+#include "LoopbackSocket.h"
+
 namespace vela_bench {
 namespace {
-
-sockaddr_in loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  return address;
-}
-
-bool sendAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    data += sent;
-    size -= static_cast<std::size_t>(sent);
-  }
-  return true;
-}
 
 void noDelay(int fd) {
   const int on = 1;
@@ -44,15 +26,7 @@ void noDelay(int fd) {
 DelayProxy::DelayProxy(int upstreamPort, std::chrono::milliseconds delay)
     : m_upstreamPort(upstreamPort), m_delay(delay) {
   if (::pipe2(m_stop, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = loopback(0);
-  socklen_t length = sizeof address;
-  if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(m_listen, 256) != 0 ||
-      ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("DelayProxy: cannot listen on loopback");
-  }
-  m_port = ntohs(address.sin_port);
+  m_listen = vela_test::listenOnLoopback(m_port, 256);
   m_acceptor = std::thread(&DelayProxy::acceptLoop, this);
 }
 
@@ -98,11 +72,8 @@ void DelayProxy::relay(int client, std::atomic<bool>& done) {
     std::atomic<bool>& done;
     ~Ended() { done = true; }
   } ended{done};
-  const int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = loopback(m_upstreamPort);
-  if (upstream < 0 ||
-      ::connect(upstream, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    if (upstream >= 0) ::close(upstream);
+  const int upstream = vela_test::connectToLoopback(m_upstreamPort);
+  if (upstream < 0) {
     ::close(client);
     return;
   }
@@ -128,7 +99,7 @@ void DelayProxy::relay(int client, std::atomic<bool>& done) {
       }
       if (side == 1 && newRequest) std::this_thread::sleep_for(m_delay);
       newRequest = side == 2;
-      open = sendAll(side == 1 ? upstream : client, buffer, static_cast<std::size_t>(got));
+      open = vela_test::sendAll(side == 1 ? upstream : client, buffer, static_cast<std::size_t>(got));
     }
   }
   ::close(upstream);

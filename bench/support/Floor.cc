@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <vela/policy/SchemaNames.h>
+
 #include "PolicyCorpus.h"
 #include "xml/CIMXMLCodec.h"
 
@@ -85,7 +87,7 @@ FloorServer& floorServer() {
   if (!s.association) {
     addRule(s.repository.direct(), 1, 1, 0);
     cim::CIMObjectPathEnumeration names =
-        s.repository.direct().enumInstanceNamesE("Vantrel_PraxetPolicyConditionInPolicyRule");
+        s.repository.direct().enumInstanceNamesE(schema::kConditionAssociationClass);
     s.association = names.nextElement();
   }
   return s;

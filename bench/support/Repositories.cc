@@ -2,12 +2,9 @@
 
 #include <optional>
 
-#include <vela/cim/EmbeddedHandle.h>
-
-#include "CimServer.h"
 #include "PolicyCorpus.h"
-#include "ScratchDir.h"
-#include "client/HttpHandle.h"
+#include "PolicyRepository.h"
+#include "TemporaryDirectory.h"
 
 namespace vela_bench {
 
@@ -20,28 +17,23 @@ const char* transportName(Transport transport) {
 }
 
 struct Repository::Resources {
-  ScratchDir dir;
-  std::optional<vela::server::CimServer> server;
+  vela_test::TemporaryDirectory dir{"vela-bench-"};
+  std::optional<vela_test::PolicyRepository> repository;
 };
 
 Repository::Repository(Transport transport, const std::string& name, int serverThreads)
     : m_resources(new Resources) {
+  using Reach = vela_test::PolicyRepository::Reach;
   switch (transport) {
     case Transport::kSqlite:
-      m_handle = cim::EmbeddedHandle::open(sqliteURL(m_resources->dir.file(name + ".db")),
-                                           kNameSpace);
+      m_resources->repository.emplace(Reach::kInProcess,
+                                      "sqlite:" + m_resources->dir.file(name + ".db"));
       break;
-    case Transport::kHttp: {
-      vela::server::CimServerOptions options;
-      options.repositoryUrl = memoryURL().toStdString();
-      options.namespaces = {kNameSpace};
-      options.threads = serverThreads;
-      m_resources->server.emplace(options);
-      m_url = "http://127.0.0.1:" + std::to_string(m_resources->server->start());
-      m_handle = newHandle();
+    case Transport::kHttp:
+      m_resources->repository.emplace(Reach::kServed, "memory:", serverThreads);
       break;
-    }
   }
+  m_handle = newHandle();
   m_direct.reset(new cim::CIMClient(m_handle, kNameSpace));
   addComputerSystem(*m_direct);
 }
@@ -49,8 +41,9 @@ Repository::Repository(Transport transport, const std::string& name, int serverT
 Repository::~Repository() = default;
 
 std::shared_ptr<cim::CIMClientHandle> Repository::newHandle() const {
-  if (m_url.empty()) return m_handle;
-  return cim::http::makeHttpHandle(cim::String(m_url), cim::ClientOptions());
+  return m_resources->repository->newHandle();
 }
+
+const std::string& Repository::url() const { return m_resources->repository->url(); }
 
 }  // namespace vela_bench

@@ -44,14 +44,13 @@ class Repository {
   // A client straight on handle(), for filling the repository.
   cim::CIMClient& direct() { return *m_direct; }
   // kHttp: "http://127.0.0.1:PORT"; kSqlite: empty.
-  const std::string& url() const { return m_url; }
+  const std::string& url() const;
 
  private:
   struct Resources;
   // Declared first, destroyed last: the server and the scratch file outlive
   // the handles.
   std::unique_ptr<Resources> m_resources;
-  std::string m_url;
   std::shared_ptr<cim::CIMClientHandle> m_handle;
   std::unique_ptr<cim::CIMClient> m_direct;
 };

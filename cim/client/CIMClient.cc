@@ -1,9 +1,9 @@
 #include "vela/cim/CIMClient.h"
 
 #include "client/HttpHandle.h"
-#include "URLText.h"
 #include "vela/cim/EmbeddedHandle.h"
 #include "vela/cim/NameSpace.h"
+#include "vela/cim/URL.h"
 
 namespace cim {
 
@@ -13,13 +13,12 @@ namespace {
 // the CIM-XML transport for http:// and https://.
 std::shared_ptr<CIMClientHandle> handleFor(const String& url, const String& nameSpace,
                                            const ClientOptions& options) {
-  const String scheme = urlScheme(url);
+  const std::string scheme = urlScheme(url.toStdString());
   if (scheme == "memory" || scheme == "sqlite") return EmbeddedHandle::open(url, nameSpace);
   if ((scheme == "http" || scheme == "https") && url.substring(scheme.length(), 3) == "://") {
     return http::makeHttpHandle(url, options);
   }
-  throw MalformedURLException("CIMClient: unsupported URL \"" +
-                              urlWithoutPassword(url).toStdString() +
+  throw MalformedURLException("CIMClient: unsupported URL \"" + urlForMessage(url.toStdString()) +
                               "\": expected http://, https://, memory: or sqlite:PATH");
 }
 

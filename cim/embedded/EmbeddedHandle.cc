@@ -93,7 +93,7 @@ std::shared_ptr<EmbeddedHandle> EmbeddedHandle::open(const String& url, const St
   } else {
     repository.reset(new embedded::MemoryRepository());
   }
-  auto handle = std::make_shared<EmbeddedHandle>(std::move(repository));
+  std::shared_ptr<EmbeddedHandle> handle(new EmbeddedHandle(std::move(repository)));
   for (const String& file : parsed.mofFiles) handle->loadMOF(nameSpace, file);
   return handle;
 }

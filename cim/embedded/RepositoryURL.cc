@@ -1,6 +1,7 @@
 #include "RepositoryURL.h"
 
 #include "vela/cim/Exception.h"
+#include "vela/cim/URL.h"
 
 namespace cim {
 namespace embedded {
@@ -11,27 +12,10 @@ namespace {
   throw MalformedURLException("repository URL \"" + url.toStdString() + "\": " + why);
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string percentDecoded(const std::string& text, const String& url) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    int high = i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
-    int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
-    if (low < 0) malformed(url, "a '%' is not followed by two hexadecimal digits");
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
+  const std::optional<std::string> decoded = percentDecode(text);
+  if (!decoded) malformed(url, "a '%' is not followed by two hexadecimal digits");
+  return *decoded;
 }
 
 // The mof= files into `result`, and mode=ro.
@@ -63,8 +47,7 @@ void readParameters(const std::string& query, const String& url, RepositoryURL& 
 RepositoryURL parseRepositoryURL(const String& url) {
   const std::string& text = url.toStdString();
   const std::size_t colon = text.find(':');
-  const String scheme =
-      colon == std::string::npos ? String() : String(text.substr(0, colon)).toLowerCase();
+  const std::string scheme = urlScheme(text);
   RepositoryURL result;
   if (scheme == "memory") {
     result.kind = RepositoryURL::MEMORY;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "http/PercentEncoding.h"
 #include "http/Reply.h"
 #include "vela/cim/Exception.h"
+#include "vela/cim/URL.h"
 
 namespace cim {
 namespace http {

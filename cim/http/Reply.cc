@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
+
+#include "types/Text.h"
 
 namespace cim {
 namespace http {
@@ -11,20 +14,14 @@ namespace {
 // Header lines are read in place: a reply's few lines of no interest cost no
 // allocation, those kept one each.
 
-std::string_view trimmed(std::string_view s) {
-  const std::size_t begin = s.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return std::string_view();
-  const std::size_t end = s.find_last_not_of(" \t\r\n");
-  return s.substr(begin, end - begin + 1);
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::foldAscii;
+using text::trimmed;
 
 // Whether `s` is `name` (lower case) but for the case of its ASCII letters.
 bool isName(std::string_view s, std::string_view name) {
   if (s.size() != name.size()) return false;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (lower(s[i]) != name[i]) return false;
+    if (foldAscii(s[i]) != name[i]) return false;
   }
   return true;
 }
@@ -39,12 +36,7 @@ bool holds(std::string_view s, std::string_view word) {
 
 // For messages: at most 100 bytes, control bytes as "?".
 std::string printable(std::string_view s) {
-  std::string text(s.substr(0, 100));
-  for (char& c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return text;
+  return text::printable(std::string(s.substr(0, 100)), 100);
 }
 
 // The most a declared Content-Length reserves at once: a larger body grows as

@@ -2,10 +2,11 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstddef>
 
-#include "http/PercentEncoding.h"
 #include "vela/cim/Exception.h"
+#include "vela/cim/URL.h"
 
 namespace cim {
 namespace http {
@@ -14,7 +15,6 @@ namespace {
 
 constexpr unsigned kHttpPort = 5988;
 constexpr unsigned kHttpsPort = 5989;
-constexpr std::size_t kMessageUrlBytes = 200;
 
 [[noreturn]] void fail(const std::string& text, const std::string& reason) {
   throw MalformedURLException("malformed URL \"" + urlForMessage(text) + "\": " + reason);
@@ -167,9 +167,10 @@ std::string Url::origin() const {
 }
 
 Url parseUrl(const std::string& text) {
-  const std::size_t schemeEnd = text.find("://");
-  if (schemeEnd == std::string::npos) fail(text, "expected http:// or https://");
-  const std::string scheme = toLower(text.substr(0, schemeEnd));
+  const std::optional<URLAuthority> authority = urlAuthority(text);
+  if (!authority) fail(text, "expected http:// or https://");
+  // The scheme is all before "://", so that "http:x://" is no http URL.
+  const std::string scheme = toLower(text.substr(0, authority->begin - 3));
   Url url;
   if (scheme == "https") {
     url.https = true;
@@ -177,41 +178,22 @@ Url parseUrl(const std::string& text) {
     fail(text, "the scheme must be http or https");
   }
 
-  const std::size_t authorityStart = schemeEnd + 3;
-  const std::size_t authorityEnd = text.find_first_of("/?#", authorityStart);
-  const std::string authority = text.substr(authorityStart, authorityEnd - authorityStart);
-  if (authorityEnd != std::string::npos && text.substr(authorityEnd) != "/") {
+  if (authority->end != text.size() && text.substr(authority->end) != "/") {
     fail(text, "nothing but \"/\" may follow the host and port (no path, query or fragment)");
   }
-  for (unsigned char c : authority) {
+  const std::string whole = text.substr(authority->begin, authority->end - authority->begin);
+  for (unsigned char c : whole) {
     if (isControl(c) || c == ' ' || c >= 0x80) {
       fail(text, "a space, control or non-ASCII byte must be percent-encoded");
     }
   }
 
-  const std::size_t at = authority.find('@');
-  if (at != std::string::npos && authority.find('@', at + 1) != std::string::npos) {
+  if (std::count(whole.begin(), whole.end(), '@') > 1) {
     fail(text, "more than one \"@\": write \"@\" in a user name or password as %40");
   }
-  if (at != std::string::npos) parseUserInfo(text, authority.substr(0, at), url);
-  parseHostPort(text, at == std::string::npos ? authority : authority.substr(at + 1), url);
+  if (authority->hasUserInfo) parseUserInfo(text, authority->userInfo, url);
+  parseHostPort(text, authority->hostPort, url);
   return url;
-}
-
-std::string urlForMessage(const std::string& text) {
-  const std::size_t schemeEnd = text.find("://");
-  const std::size_t start = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
-  std::string shown = text;
-  const std::size_t at = text.rfind('@');
-  if (at != std::string::npos) {
-    const std::size_t colon = text.find(':', at >= start ? start : 0);
-    if (colon != std::string::npos && colon < at) shown = text.substr(0, colon) + text.substr(at);
-  }
-  if (shown.size() > kMessageUrlBytes) shown = shown.substr(0, kMessageUrlBytes) + "...";
-  for (char& c : shown) {
-    if (isControl(static_cast<unsigned char>(c))) c = '?';
-  }
-  return shown;
 }
 
 }  // namespace http

@@ -35,11 +35,6 @@ struct Url {
 //         URL without any password.
 Url parseUrl(const std::string& text);
 
-// Returns `text` fit for a message: whatever could be a password (the part of
-// user information after its first ":") removed, control bytes as "?", cut
-// at 200 bytes. Used for URLs that may not even parse.
-std::string urlForMessage(const std::string& text);
-
 }  // namespace http
 }  // namespace cim
 

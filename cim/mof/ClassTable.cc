@@ -2,16 +2,13 @@
 
 #include "CompileError.h"
 #include "Limits.h"
+#include "types/Text.h"
 
 namespace cim {
 namespace mof {
 
 std::string foldName(const CIMName& name) {
-  std::string folded = name.toString().toStdString();
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
+  return text::lowerAscii(name.toString().toStdString());
 }
 
 ClassTable::ClassTable(const CIMClassArray& known) {

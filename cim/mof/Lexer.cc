@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "CompileError.h"
+#include "types/Text.h"
+#include "xml/Utf8.h"
 
 namespace cim {
 namespace mof {
@@ -15,27 +17,10 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool startsName(char c) { return isLetter(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80; }
 bool continuesName(char c) { return startsName(c) || isDigit(c); }
 
-int hexDigit(char c) {
-  if (isDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using text::hexDigitValue;
+using xml::appendUtf8;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-void appendUtf8(std::string& out, UInt32 cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+char lower(char c) { return text::foldAscii(c); }
 
 std::string printable(char c) {
   unsigned char u = static_cast<unsigned char>(c);
@@ -191,8 +176,8 @@ UInt32 Lexer::escape() {
     case 'X': {
       UInt32 value = 0;
       int digits = 0;
-      while (digits < 4 && hexDigit(peek()) >= 0) {
-        value = value * 16 + static_cast<UInt32>(hexDigit(peek()));
+      while (digits < 4 && hexDigitValue(peek()) >= 0) {
+        value = value * 16 + static_cast<UInt32>(hexDigitValue(peek()));
         ++m_pos;
         ++digits;
       }

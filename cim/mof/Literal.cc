@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "CompileError.h"
+#include "types/Text.h"
 
 namespace cim {
 namespace mof {
@@ -23,11 +24,7 @@ bool isOctal(char c) { return c >= '0' && c <= '7'; }
 bool isBinary(char c) { return c == '0' || c == '1'; }
 bool isHex(char c) { return isDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-int digitValue(char c) {
-  if (isDecimal(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
+int digitValue(char c) { return text::hexDigitValue(c); }
 
 // [digits] "." digits [ e [+-] digits ], starting at `from`.
 bool isRealSpelling(const std::string& s, std::size_t from) {

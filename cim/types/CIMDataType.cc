@@ -1,5 +1,7 @@
 #include "vela/cim/CIMDataType.h"
 
+#include "types/Text.h"
+
 namespace cim {
 
 namespace {
@@ -17,9 +19,7 @@ const char* const kTypeNames[CIMDataType::MAXDATATYPE] = {
 bool equalsFolded(const std::string& name, const char* lower) {
   std::size_t i = 0;
   for (; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (lower[i] == '\0' || c != lower[i]) return false;
+    if (lower[i] == '\0' || text::foldAscii(name[i]) != lower[i]) return false;
   }
   return lower[i] == '\0';
 }

@@ -2,6 +2,7 @@
 
 #include "types/RealText.h"
 #include "types/ValueData.h"
+#include "xml/Utf8.h"
 #include "vela/cim/CIMValue.h"
 
 namespace cim {
@@ -24,18 +25,8 @@ std::string elementText(double v, Type type) {
 // UTF-8 of the UCS-2 code unit. A lone surrogate is encoded as its three bytes,
 // as the unit is all there is to show.
 std::string elementText(Char16 v, Type) {
-  const unsigned c = v.getValue();
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  xml::appendUtf8(out, v.getValue());
   return out;
 }
 

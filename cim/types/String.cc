@@ -4,12 +4,13 @@
 #include <ostream>
 
 #include "types/RealText.h"
+#include "types/Text.h"
 
 namespace cim {
 
 namespace {
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::foldAscii;
 
 bool isAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';

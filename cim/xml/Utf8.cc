@@ -21,6 +21,8 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+}  // namespace xml
+
 std::size_t decodeUtf8(std::string_view text, std::uint32_t& codePoint) {
   if (text.empty()) return 0;
   const unsigned char lead = static_cast<unsigned char>(text[0]);
@@ -49,6 +51,8 @@ std::size_t decodeUtf8(std::string_view text, std::uint32_t& codePoint) {
   codePoint = cp;
   return length;
 }
+
+namespace xml {
 
 bool decodeSingleUtf8(std::string_view text, std::uint32_t& codePoint) {
   std::uint32_t cp = 0;

@@ -6,18 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "vela/cim/Utf8.h"
+
 namespace cim {
 namespace xml {
 
-// Appends the UTF-8 form of `codePoint`. Requires: codePoint <= 0x10FFFF and
-// not a surrogate.
+// Appends the UTF-8 form of `codePoint`; a surrogate (a UCS-2 unit on its
+// own) as its three bytes. Requires: codePoint <= 0x10FFFF.
 void appendUtf8(std::string& out, std::uint32_t codePoint);
 
-// The length (1 to 4) of the well-formed UTF-8 character `text` starts
-// with, and its code point; 0 when it starts with none (empty, a
-// continuation byte, a truncated, overlong or surrogate form, or one above
-// U+10FFFF).
-std::size_t decodeUtf8(std::string_view text, std::uint32_t& codePoint);
+// The public decoder (vela/cim/Utf8.h), under the codec's name.
+using cim::decodeUtf8;
 
 // The code point of `text` when it is exactly one well-formed UTF-8 character;
 // otherwise false.

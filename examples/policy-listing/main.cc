@@ -14,6 +14,7 @@
 #include <vela/cim/OpenWBEM.h>
 #include <vela/policy/PolicyRule.h>
 #include <vela/policy/PropertyReaders.h>
+#include <vela/policy/SchemaNames.h>
 
 using namespace OpenWBEM;
 
@@ -21,10 +22,10 @@ namespace {
 
 // Rules are found by their key PolicyRuleName among all rule instances.
 CIMObjectPath findRule(CIMClient& client, const String& name) {
-  CIMObjectPathEnumeration names = client.enumInstanceNamesE("Vantrel_PraxetPolicyRule");
+  CIMObjectPathEnumeration names = client.enumInstanceNamesE(schema::kRuleClass);
   while (names.hasMoreElements()) {
     CIMObjectPath path = names.nextElement();
-    if (path.getKeyValue("PolicyRuleName").toString() == name) return path;
+    if (path.getKeyValue(schema::kPolicyRuleName).toString() == name) return path;
   }
   return CIMObjectPath(CIMNULL);
 }
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
       return 3;
     }
     // The loader does not read the group name back; it is a property.
-    const String group = getCIMStringValue(client.getInstance(path), "GroupName");
+    const String group = getCIMStringValue(client.getInstance(path), schema::kGroupName);
     PolicyRule rule(group, path, &client);
     std::cout << "rule " << rule.m_name << " (group " << group << "): " << rule.m_description
               << '\n';

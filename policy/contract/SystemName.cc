@@ -1,9 +1,8 @@
 #include <vela/policy/PolicyRule.h>
+#include <vela/policy/SchemaNames.h>
 
 #include <vela/cim/Enumeration.h>
 #include <vela/cim/Exception.h>
-
-#include "contract/SchemaNames.h"
 
 // Every create asks again: the name is not cached, so a changed computer
 // system is seen at once. Only an answer that the namespace has no such

@@ -7,9 +7,9 @@
 #include <vela/policy/AssociatorConditionHandler.h>
 #include <vela/policy/PolicyRule.h>
 #include <vela/policy/PropertyReaders.h>
+#include <vela/policy/SchemaNames.h>
 
 #include "persistence/MemberLoading.h"
-#include "contract/SchemaNames.h"
 
 namespace {
 

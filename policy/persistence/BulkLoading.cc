@@ -6,12 +6,12 @@
 #include <vela/policy/RuleSet.h>
 
 #include <vela/policy/PropertyReaders.h>
+#include <vela/policy/SchemaNames.h>
 
 #include <vela/cim/Enumeration.h>
 
 #include "persistence/LoadedProperties.h"
 #include "persistence/LoadingHandle.h"
-#include "contract/SchemaNames.h"
 
 namespace {
 

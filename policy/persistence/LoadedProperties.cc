@@ -1,6 +1,6 @@
 #include "persistence/LoadedProperties.h"
 
-#include "contract/SchemaNames.h"
+#include <vela/policy/SchemaNames.h>
 
 namespace loading {
 

@@ -16,8 +16,8 @@
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMValue.h>
 #include <vela/policy/PolicyRule.h>
+#include <vela/policy/SchemaNames.h>
 
-#include "contract/SchemaNames.h"
 #include "contract/ServerContract.h"
 
 namespace persistence {
@@ -33,6 +33,17 @@ class MemberEngine {
     m.m_isModified = false;
     m.m_isNew = false;
     m.m_isDeleted = false;
+    m.m_isStored = true;
+  }
+
+  // The loading constructor's work: the member as stored, every flag clear
+  // but m_isStored. Without a client or a path nothing is read.
+  static void load(Member& m, cim::CIMClient* client) {
+    refresh(m, client);
+    m.m_isNew = false;
+    m.m_isModified = false;
+    m.m_isDeleted = false;
+    m.m_relationModified = false;
     m.m_isStored = true;
   }
 

@@ -4,8 +4,7 @@
 
 #include <vela/policy/PolicyRule.h>
 #include <vela/policy/PropertyReaders.h>
-
-#include "contract/SchemaNames.h"
+#include <vela/policy/SchemaNames.h>
 
 namespace loading {
 

@@ -12,13 +12,13 @@
 // it: the retired instance is remembered until its objects are gone.
 
 #include <vela/policy/PolicyRule.h>
+#include <vela/policy/SchemaNames.h>
 
 #include <memory>
 #include <set>
 
 #include "persistence/MemberLoading.h"
 #include "persistence/RuleObjects.h"
-#include "contract/SchemaNames.h"
 #include "contract/ServerContract.h"
 
 using cim::CIMValue;

@@ -6,12 +6,12 @@
 
 #include <vela/policy/PolicyRule.h>
 #include <vela/policy/PropertyReaders.h>
+#include <vela/policy/SchemaNames.h>
 
 #include <vela/cim/Enumeration.h>
 
 #include "persistence/MemberLoading.h"
 #include "persistence/TargetedLoading.h"
-#include "contract/SchemaNames.h"
 #include "contract/ServerContract.h"
 
 using contract::hasPath;

@@ -3,7 +3,8 @@
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/Enumeration.h>
 
-#include "contract/SchemaNames.h"
+#include <vela/policy/SchemaNames.h>
+
 #include "contract/ServerContract.h"
 
 namespace persistence {

@@ -2,13 +2,13 @@
 
 #include <vela/policy/PolicyRule.h>
 #include <vela/policy/PropertyReaders.h>
+#include <vela/policy/SchemaNames.h>
 
 #include <vela/cim/Exception.h>
 
 #include "persistence/LoadedProperties.h"
 #include "persistence/LoadingHandle.h"
 #include "persistence/MemberLoading.h"
-#include "contract/SchemaNames.h"
 
 PolicyRule::PolicyRule(const cim::String& groupName, const cim::CIMObjectPath& path,
                        cim::CIMClient* client, MemberLoading loading)

@@ -24,8 +24,8 @@
 namespace policyctl_test {
 namespace {
 
-using reliability_test::FaultProxy;
-using reliability_test::WireFault;
+using vela_test::FaultProxy;
+using vela_test::WireFault;
 
 // The policy classes the check enumerates before it repairs anything.
 constexpr std::size_t kCheckReads = 5;
@@ -129,7 +129,7 @@ TEST_F(CheckWireTest, ARepairCutOffAtARequestIsFinishedByTheNextRun) {
   if (longRun) faults.push_back(WireFault::kResetBeforeRequest);
   for (const WireFault fault : faults) {
     for (std::size_t n = longRun ? 1 : kCheckReads + 1; n <= requests; ++n) {
-      SCOPED_TRACE(std::string(reliability_test::faultName(fault)) + " at request " +
+      SCOPED_TRACE(std::string(vela_test::faultName(fault)) + " at request " +
                    std::to_string(n) + " of " + std::to_string(requests));
       startDamagedStore();
       m_proxy->armAt(m_proxy->requests() + n, fault);

@@ -1,7 +1,5 @@
 #include "CimServerProcess.h"
 
-#include <cstdlib>
-
 namespace policyctl_test {
 
 const char kServerPassword[] = "Right-Pa55word";
@@ -28,14 +26,11 @@ CimServerProcess::CimServerProcess(const std::string& directory,
       "--bind", "127.0.0.1", "--port", "0", "--credentials", credentials,
       "--quiet"};
   args.insert(args.end(), extra.begin(), extra.end());
-  m_process.reset(new BackgroundProcess(VELA_CIMSERVER_PATH, args, {{"PATH", "/usr/bin:/bin"}}));
-  // It says "vela-cimserver: listening on 127.0.0.1:PORT (http)" once it listens.
-  const std::string line = m_process->readLine();
-  const std::size_t colon = line.rfind(':');
-  if (colon != std::string::npos) m_port = std::atoi(line.c_str() + colon + 1);
+  m_process.reset(new ChildProcess(VELA_CIMSERVER_PATH, args, "", {{"PATH", "/usr/bin:/bin"}}));
+  m_port = m_process->waitForListeningPort();
   if (m_port <= 0) {
     m_port = 0;
-    m_error = "vela-cimserver did not start: " + line;
+    m_error = "vela-cimserver did not start: " + m_process->output();
   }
 #endif
 }

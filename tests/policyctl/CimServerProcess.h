@@ -10,7 +10,7 @@
 
 #include <vela/cim/CIMClient.h>
 
-#include "PolicyctlRunner.h"
+#include "PolicyctlSupport.h"
 
 namespace policyctl_test {
 
@@ -33,7 +33,7 @@ class CimServerProcess {
   std::unique_ptr<cim::CIMClient> client() const;
 
  private:
-  std::unique_ptr<BackgroundProcess> m_process;
+  std::unique_ptr<ChildProcess> m_process;
   int m_port = 0;
   std::string m_error;
 };

@@ -122,13 +122,13 @@ TEST_F(CimServerTest, DebugTracesEachRequestWithoutTheCredentials) {
 // answers is a time-out naming the limit.
 TEST_F(PolicyctlTest, TimeoutBoundsTheWaitForAReply) {
   if (!fileExists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
-  BackgroundProcess silent(
+  ChildProcess silent(
       "/usr/bin/python3",
       {"-c",
        "import socket\ns = socket.socket()\ns.bind(('127.0.0.1', 0))\ns.listen(8)\n"
        "print(s.getsockname()[1], flush=True)\nkept = []\n"
        "while True:\n    kept.append(s.accept())\n"},
-      {{"PATH", "/usr/bin:/bin"}});
+      "", {{"PATH", "/usr/bin:/bin"}});
   const std::string port = silent.readLine();
   ASSERT_FALSE(port.empty());
   useUrl("http://127.0.0.1:" + port);

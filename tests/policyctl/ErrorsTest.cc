@@ -129,6 +129,13 @@ const ErrorCase kErrors[] = {
     {"an unknown --url scheme", {"--url", "ftp://host", "rules"}, 2,
      "policyctl: --url must be memory:, sqlite:PATH, http://[user@]host[:port] or "
      "https://[user@]host[:port]\n"},
+    {"a bad percent-escape in the --url user", {"--url", "http://ad%zmin@127.0.0.1:1", "rules"},
+     2,
+     "policyctl: bad --url: a \"%\" in the user name is not followed by two hexadecimal "
+     "digits\n"},
+    {"a bad percent-escape in the --url file", {"--url", "sqlite:/tmp/50%off.db", "rules"}, 2,
+     "policyctl: bad --url: a \"%\" in the file name is not followed by two hexadecimal "
+     "digits\n"},
 };
 
 TEST_F(PolicyctlTest, EachErrorHasItsLineAndStatusAndChangesNothing) {
@@ -216,7 +223,7 @@ TEST_F(PolicyctlTest, ServerErrorNamesItsStatusCode) {
 }
 
 TEST_F(PolicyctlTest, ConnectionRefusedIsAConnectionError) {
-  useUrl("http://127.0.0.1:" + std::to_string(closedLoopbackPort()));
+  useUrl("http://127.0.0.1:" + std::to_string(unusedLoopbackPort()));
   const RunResult r = run({"rules"});
   EXPECT_EQ(r.status, 6);
   EXPECT_EQ(r.err.rfind("policyctl: connection failed: ", 0), 0u) << r.err;
@@ -237,7 +244,7 @@ TEST_F(PolicyctlTest, PasswordInUrlIsRefusedWithoutRepeatingIt) {
 TEST_F(PolicyctlTest, PasswordFromFileOrEnvironmentNeverAppears) {
   const std::string file = scratch.path() + "/password";
   writeFile(file, "FileS3cretPw\n");
-  const std::string url = "http://admin@127.0.0.1:" + std::to_string(closedLoopbackPort());
+  const std::string url = "http://admin@127.0.0.1:" + std::to_string(unusedLoopbackPort());
   struct Source { const char* what; std::vector<std::string> args; const char* secret; };
   const Source kSources[] = {
       {"password file", {"--url", url, "--password-file", file, "rules"}, "FileS3cretPw"},
@@ -267,7 +274,7 @@ TEST_F(PolicyctlTest, UnreadablePasswordFileIsAUsageError) {
 // policyctl refuses before any connection (the port here accepts nothing, so
 // a file that is taken shows as connection error 6).
 TEST_F(PolicyctlTest, PasswordFileOthersMayReadIsRefused) {
-  const std::string url = "http://admin@127.0.0.1:" + std::to_string(closedLoopbackPort());
+  const std::string url = "http://admin@127.0.0.1:" + std::to_string(unusedLoopbackPort());
   const std::string file = scratch.path() + "/password";
   struct Case { unsigned mode; int status; const char* message; };
   const Case kCases[] = {
@@ -296,7 +303,7 @@ TEST_F(PolicyctlTest, PasswordFileOthersMayReadIsRefused) {
 }
 
 TEST_F(PolicyctlTest, PromptOnTheTerminalDoesNotEchoThePassword) {
-  const std::string address = "127.0.0.1:" + std::to_string(closedLoopbackPort());
+  const std::string address = "127.0.0.1:" + std::to_string(unusedLoopbackPort());
   const RunResult r = runOnTerminal(POLICYCTL_PATH, {"--url", "http://admin@" + address, "rules"},
                                     env, "TypedS3cret\n");
   EXPECT_EQ(r.status, 6) << r.out;

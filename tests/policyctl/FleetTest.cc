@@ -20,8 +20,8 @@
 namespace policyctl_test {
 namespace {
 
-using reliability_test::FaultProxy;
-using reliability_test::WireFault;
+using vela_test::FaultProxy;
+using vela_test::WireFault;
 
 const char kWrongPassword[] = "Wrong-Pa55word";
 const char kRuleClass[] = "Vantrel_PraxetPolicyRule";
@@ -60,7 +60,7 @@ class FleetTest : public PolicyctlTest {
     m_hosts[count / 2].role = kSlow;
     m_hosts[count - 2].role = kRefusesPassword;
     for (Host& h : m_hosts) {
-      int port = closedLoopbackPort();
+      int port = unusedLoopbackPort();
       if (h.role != kDown) {
         h.server.reset(new CimServerProcess(scratch.path()));
         ASSERT_GT(h.server->port(), 0) << h.server->startError();

@@ -24,7 +24,7 @@ class InventoryTest : public PolicyctlTest {
     writeFile(path, text);
     return path;
   }
-  std::string closedUrl() const { return "http://127.0.0.1:" + std::to_string(closedLoopbackPort()); }
+  std::string closedUrl() const { return "http://127.0.0.1:" + std::to_string(unusedLoopbackPort()); }
 };
 
 TEST_F(InventoryTest, BadLinesAreRefusedWithTheirNumber) {
@@ -87,7 +87,7 @@ TEST_F(InventoryTest, StandardInputIsAnInventoryAndRowsKeepItsOrder) {
   // Hosts that are down: each fails on its own, in the order given.
   std::vector<std::string> urls;
   std::string text = "# down, all of them\n";
-  const std::string port = std::to_string(closedLoopbackPort());
+  const std::string port = std::to_string(unusedLoopbackPort());
   for (int i = 0; i < 5; ++i) {
     urls.push_back("http://127.0.0." + std::to_string(i + 1) + ":" + port);
     text += urls.back() + "\n";
@@ -113,7 +113,7 @@ TEST_F(InventoryTest, StandardInputIsAnInventoryAndRowsKeepItsOrder) {
 }
 
 TEST_F(InventoryTest, SettingsAloneAreDefaultsOfTheHostsAfterThem) {
-  const std::string port = std::to_string(closedLoopbackPort());
+  const std::string port = std::to_string(unusedLoopbackPort());
   const auto host = [&port](int n) { return "http://127.0.0." + std::to_string(n) + ":" + port; };
   const std::string file = inventory(host(1) + "\n" +                          // --namespace
                                      "namespace=root/web   # the web tier\n" +  // from here on

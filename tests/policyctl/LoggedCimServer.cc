@@ -1,24 +1,19 @@
 #include "LoggedCimServer.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <fstream>
 
 namespace policyctl_test {
 
 LoggedCimServer::LoggedCimServer(const std::string& logFile) : m_logFile(logFile) {
 #ifdef VELA_CIMSERVER_PATH
-  // The server logs to standard error, which BackgroundProcess discards: a
-  // shell sends it to the file.
-  m_process.reset(new BackgroundProcess(
-      "/bin/sh",
-      {"-c", "exec \"$0\" \"$@\" 2>\"$LOG\"", VELA_CIMSERVER_PATH, "--repository",
-       "memory:", "--mof", std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof", "--bind",
-       "127.0.0.1", "--port", "0"},
-      {{"PATH", "/usr/bin:/bin"}, {"LOG", logFile}}));
-  // It says "vela-cimserver: listening on 127.0.0.1:PORT (http)" once it listens.
-  const std::string line = m_process->readLine();
-  const std::size_t colon = line.rfind(':');
-  if (colon != std::string::npos) m_port = std::atoi(line.c_str() + colon + 1);
+  // The server logs to standard error.
+  m_process.reset(new ChildProcess(
+      VELA_CIMSERVER_PATH,
+      {"--repository", "memory:", "--mof", std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof",
+       "--bind", "127.0.0.1", "--port", "0"},
+      logFile, {{"PATH", "/usr/bin:/bin"}}));
+  m_port = std::max(m_process->waitForListeningPort(), 0);
 #endif
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PolicyctlRunner.h"
+#include "PolicyctlSupport.h"
 
 namespace policyctl_test {
 
@@ -31,7 +31,7 @@ class LoggedCimServer {
  private:
   std::string m_logFile;
   int m_port = 0;
-  std::unique_ptr<BackgroundProcess> m_process;
+  std::unique_ptr<ChildProcess> m_process;
 };
 
 }  // namespace policyctl_test

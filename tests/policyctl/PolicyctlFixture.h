@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PolicyctlRunner.h"
+#include "PolicyctlSupport.h"
 
 namespace policyctl_test {
 
@@ -51,7 +51,7 @@ class PolicyctlTest : public ::testing::Test {
   // > 90, group 1) and action "alert" (logged, order 1).
   void createWebRule() const;
 
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   Environment env;
   std::vector<std::string> repositoryArgs;
 };

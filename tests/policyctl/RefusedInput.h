@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PolicyctlRunner.h"
+#include "PolicyctlSupport.h"
 
 namespace policyctl_test {
 

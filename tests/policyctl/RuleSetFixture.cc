@@ -2,8 +2,6 @@
 
 #include <vela/cim/CIMClient.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace policyctl_test {
 
@@ -91,13 +89,6 @@ std::string editedRuleSet(const DocumentEdit& edit) {
   nlohmann::ordered_json document = nlohmann::ordered_json::parse(kCanonicalRuleSet);
   edit(document);
   return document.dump(2) + "\n";
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string RuleSetTest::file(const std::string& name, const std::string& text) const {

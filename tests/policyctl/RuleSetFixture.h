@@ -24,9 +24,6 @@ using DocumentEdit = std::function<void(nlohmann::ordered_json&)>;
 // The canonical document with `edit` made, as a file's text.
 std::string editedRuleSet(const DocumentEdit& edit);
 
-// The whole content of the file at `path`.
-std::string readFile(const std::string& path);
-
 class RuleSetTest : public PolicyctlTest {
  protected:
   // Writes `text` to the scratch file `name` and returns its path.

@@ -80,8 +80,8 @@ TEST_F(PolicyctlTest, ServerErrorsNameTheCodeOnceAndSayWhatToDo) {
   if (!fileExists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
   for (const ReplyCase& c : kReplies) {
     SCOPED_TRACE(c.what);
-    BackgroundProcess cimom("/usr/bin/python3", {"-c", kCannedCimom, c.code, c.description},
-                            {{"PATH", "/usr/bin:/bin"}});
+    ChildProcess cimom("/usr/bin/python3", {"-c", kCannedCimom, c.code, c.description}, "",
+                       {{"PATH", "/usr/bin:/bin"}});
     const std::string port = cimom.readLine();
     ASSERT_FALSE(port.empty()) << "the canned CIMOM did not start";
     useUrl("http://127.0.0.1:" + port);

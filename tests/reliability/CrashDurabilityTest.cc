@@ -23,8 +23,8 @@
 #include <vela/cim/CIMClient.h>
 #include <vela/cim/Exception.h>
 
-#include "ChildProcess.h"
 #include "Records.h"
+#include "ReliabilitySupport.h"
 
 namespace reliability_test {
 namespace {
@@ -164,7 +164,7 @@ void verify(int port, const std::vector<ClientRound>& rounds, States& stored, Fi
 TEST(CrashDurabilityTest, KilledServerKeepsEveryAcknowledgedOperationAndNoHalfWrite) {
   const bool longRun = std::getenv("VELA_LONG") != nullptr;
   const int kills = longRun ? kLongKills : kShortKills;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const std::string database = scratch.file("records.db");
   const std::string log = scratch.file("server.log");
   const std::string mof = std::string(VELA_SOURCE_DIR) + "/tests/reliability/fixtures/records.mof";

@@ -24,9 +24,8 @@
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMValue.h>
 
-#include "ChildProcess.h"
-#include "FaultProxy.h"
 #include "RecordingHandle.h"
+#include "ReliabilitySupport.h"
 
 namespace reliability_test {
 namespace {
@@ -55,7 +54,7 @@ void copyFile(const std::string& from, const std::string& to) {
 // vela-cimserver on the SQLite file `db`, with the policy schema.
 class Server {
  public:
-  Server(const ScratchDirectory& scratch, const std::string& db)
+  Server(const TemporaryDirectory& scratch, const std::string& db)
       : m_process(VELA_CIMSERVER_PATH,
                   {"--repository", "sqlite:" + db, "--mof",
                    std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof", "--bind",
@@ -78,10 +77,10 @@ std::vector<std::string> policyctlArgs(const std::string& url, const std::vector
 }
 
 // Runs policyctl to its end; returns its exit status.
-int runPolicyctl(const ScratchDirectory& scratch, const std::string& url,
+int runPolicyctl(const TemporaryDirectory& scratch, const std::string& url,
                  const std::vector<std::string>& command) {
   ChildProcess run(POLICYCTL_PATH, policyctlArgs(url, command), scratch.file("policyctl.err"),
-                   {"PATH=/usr/bin:/bin", "HOME=" + scratch.path()});
+                   {{"PATH", "/usr/bin:/bin"}, {"HOME", scratch.path()}});
   run.readOutput();
   return run.wait();
 }
@@ -146,7 +145,7 @@ class CutCommandTest : public ::testing::Test {
     return std::unique_ptr<Server>(new Server(m_scratch, db));
   }
 
-  ScratchDirectory m_scratch;
+  TemporaryDirectory m_scratch;
   std::string m_base;
   int m_runs = 0;
 };
@@ -180,7 +179,7 @@ TEST_F(CutCommandTest, EveryCommandCutAtAnyRequestIsCompletedByRunningItAgain) {
         proxy.armAt(k, WireFault::kWithheldReply);
         ChildProcess cut(POLICYCTL_PATH, policyctlArgs(urlOf(proxy.port()), command.args),
                          m_scratch.file("cut.err"),
-                         {"PATH=/usr/bin:/bin", "HOME=" + m_scratch.path()});
+                         {{"PATH", "/usr/bin:/bin"}, {"HOME", m_scratch.path()}});
         ASSERT_TRUE(proxy.waitWithheld(20000)) << "request " << k << " never came";
         cut.signal(SIGKILL);
         EXPECT_EQ(cut.wait(), -SIGKILL);

@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "CimServer.h"
-#include "HttpFraming.h"
-#include "LoopbackSocket.h"
 #include "RawHttp.h"
 #include "Records.h"
+#include "ReliabilitySupport.h"
 #include "xml/CIMXMLCodec.h"
 
 namespace reliability_test {

@@ -15,10 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "ChildProcess.h"
 #include "HostileServer.h"
-#include "LoopbackSocket.h"
 #include "RawHttp.h"
+#include "ReliabilitySupport.h"
 
 namespace reliability_test {
 namespace {
@@ -146,7 +145,7 @@ namespace {
 TEST(HostileConnectionTest, AServerOutOfDescriptorsServesAgainOnceTheyAreFreed) {
   const char kPrlimit[] = "/usr/bin/prlimit";
   if (::access(kPrlimit, X_OK) != 0) GTEST_SKIP() << kPrlimit << " is missing";
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   // 64 descriptors: the server runs out long before the clients do.
   ChildProcess server(
       kPrlimit,

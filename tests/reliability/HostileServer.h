@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
 #include "CimServer.h"
+#include "ReliabilitySupport.h"
 
 namespace reliability_test {
 
@@ -60,7 +60,7 @@ class HostileServer {
   std::vector<std::string> log();
 
  private:
-  ScratchDirectory m_scratch;
+  TemporaryDirectory m_scratch;
   std::unique_ptr<vela::server::CimServer> m_server;
   int m_port = 0;
   int m_normalRequests = 0;

@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include <cctype>
-
-#include "LoopbackSocket.h"
+#include "ReliabilitySupport.h"
+#include "types/Text.h"
 
 namespace reliability_test {
 
@@ -12,8 +11,7 @@ namespace {
 
 bool framed(const HeaderList& headers) {
   for (const auto& header : headers) {
-    std::string name = header.first;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string name = cim::text::lowerAscii(header.first);
     if (name == "content-length" || name == "transfer-encoding") return true;
   }
   return false;

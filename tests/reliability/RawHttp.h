@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "HttpFraming.h"
+#include "ReliabilitySupport.h"
 
 namespace reliability_test {
 

@@ -18,11 +18,10 @@
 #include <vela/cim/CIMClient.h>
 #include <vela/cim/Exception.h>
 
-#include "ChildProcess.h"
-#include "FaultProxy.h"
 #include "HostileServer.h"
 #include "RawHttp.h"
 #include "Records.h"
+#include "ReliabilitySupport.h"
 
 namespace reliability_test {
 namespace {
@@ -163,7 +162,7 @@ TEST(SecretsTest, NoServerLogLineHoldsAPassword) {
   for (const std::string& line : log) expectNoSecret(line, secrets());
 }
 
-std::string cimserverLog(const ScratchDirectory& scratch) { return readFile(scratch.file("log")); }
+std::string cimserverLog(const TemporaryDirectory& scratch) { return readFile(scratch.file("log")); }
 
 TEST(SecretsTest, TheServerStartsOnlyWithACredentialsFileItsOwnerAloneCanRead) {
   struct ModeCase {
@@ -175,7 +174,7 @@ TEST(SecretsTest, TheServerStartsOnlyWithACredentialsFileItsOwnerAloneCanRead) {
   for (const ModeCase& c : kModes) {
     SCOPED_TRACE("mode 0" + std::to_string((c.mode >> 6) & 7) + std::to_string((c.mode >> 3) & 7) +
                  std::to_string(c.mode & 7));
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     const std::string credentials = scratch.file("credentials");
     writeFile(credentials, std::string(kAdmin) + ":" + kAdminPassword + "\n", c.mode);
     ChildProcess server(VELA_CIMSERVER_PATH,
@@ -197,7 +196,7 @@ TEST(SecretsTest, TheServerStartsOnlyWithACredentialsFileItsOwnerAloneCanRead) {
 }
 
 TEST(SecretsTest, AMalformedCredentialsFileIsRefusedWithoutQuotingIt) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const std::string credentials = scratch.file("credentials");
   // The second line lost its user: it is nothing but the password.
   writeFile(credentials, std::string(kAdmin) + ":" + kWrongPassword + "\n" + kAdminPassword + "\n",
@@ -236,10 +235,11 @@ class PolicyctlSecretsTest : public ::testing::Test {
     writeFile(m_passwordFile, std::string(kAdminPassword) + "\n", 0600);
   }
 
-  std::vector<std::string> environment(const std::string& password = "") const {
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + m_scratch.path(),
-                                    "XDG_DATA_HOME=" + m_scratch.path()};
-    if (!password.empty()) env.push_back("VELA_PASSWORD=" + password);
+  Environment environment(const std::string& password = "") const {
+    Environment env = {{"PATH", "/usr/bin:/bin"},
+                       {"HOME", m_scratch.path()},
+                       {"XDG_DATA_HOME", m_scratch.path()}};
+    if (!password.empty()) env["VELA_PASSWORD"] = password;
     return env;
   }
   std::string url(int port) const {
@@ -248,7 +248,7 @@ class PolicyctlSecretsTest : public ::testing::Test {
 
   // Runs policyctl to its end; returns its exit status, and its output
   // (standard output, then standard error) in `output`.
-  int policyctl(const std::vector<std::string>& args, const std::vector<std::string>& env,
+  int policyctl(const std::vector<std::string>& args, const Environment& env,
                 std::string& output) {
     const std::string errors = m_scratch.file("policyctl.err." + std::to_string(++m_runs));
     ChildProcess run(POLICYCTL_PATH, args, errors, env);
@@ -258,7 +258,7 @@ class PolicyctlSecretsTest : public ::testing::Test {
     return status;
   }
 
-  ScratchDirectory m_scratch;
+  TemporaryDirectory m_scratch;
   std::unique_ptr<ChildProcess> m_server;
   int m_port = 0;
   std::string m_passwordFile;

@@ -16,8 +16,8 @@
 #include <vela/policy/PolicyRule.h>
 
 #include "CommitScenarios.h"
-#include "FaultProxy.h"
 #include "PolicyStore.h"
+#include "ReliabilitySupport.h"
 #include "WireStore.h"
 
 namespace reliability_test {

@@ -13,9 +13,9 @@
 
 #include <vela/cim/CIMClient.h>
 
-#include "CimServer.h"
-#include "FaultProxy.h"
+#include "PolicyRepository.h"
 #include "RecordingHandle.h"
+#include "ReliabilitySupport.h"
 
 namespace reliability_test {
 
@@ -25,7 +25,6 @@ class WireStore {
   static constexpr long kRequestTimeoutMs = 300;
 
   WireStore();
-  ~WireStore();
   WireStore(const WireStore&) = delete;
   WireStore& operator=(const WireStore&) = delete;
 
@@ -42,7 +41,10 @@ class WireStore {
   std::vector<std::string> contents();
 
  private:
-  std::unique_ptr<vela::server::CimServer> m_server;
+  // Destroyed in the reverse order: the clients first (their connections
+  // close), then the proxy (its upstream connections close), so that the
+  // server stops without waiting for idle ones.
+  vela_test::PolicyRepository m_repository;
   std::unique_ptr<FaultProxy> m_proxy;
   std::shared_ptr<vela_test::RecordingHandle> m_recorder;
   std::unique_ptr<cim::CIMClient> m_client;

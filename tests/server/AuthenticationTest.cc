@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ServerFixture.h"
-#include "TempDir.h"
+#include "TemporaryDirectory.h"
 #include "vela/cim/CIMClient.h"
 #include "vela/cim/Exception.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using namespace cim;
 using vela::test::RunningServer;
-using vela::test::TempDir;
+using vela_test::TemporaryDirectory;
 
 const char kPassword[] = "Corr3ct-Horse";
 const char kWrongPassword[] = "Wr0ng-Battery";
@@ -28,7 +28,7 @@ class AuthenticationTest : public ::testing::Test {
  protected:
   AuthenticationTest() : m_server(options(m_dir)) {}
 
-  static vela::server::CimServerOptions options(const TempDir& dir) {
+  static vela::server::CimServerOptions options(const TemporaryDirectory& dir) {
     vela::server::CimServerOptions o;
     o.credentialsFile = dir.write("credentials", std::string("admin:") + kPassword + "\n");
     return o;
@@ -47,7 +47,7 @@ class AuthenticationTest : public ::testing::Test {
     }
   }
 
-  TempDir m_dir;
+  TemporaryDirectory m_dir;
   RunningServer m_server;
 };
 
@@ -104,7 +104,7 @@ TEST_F(AuthenticationTest, RefusalAsksForBasicCredentials) {
 }
 
 TEST(AuthenticationSetupTest, CredentialsFileReadableByOthersStopsTheServer) {
-  TempDir dir;
+  TemporaryDirectory dir;
   vela::server::CimServerOptions options;
   options.repositoryUrl = "memory:";
   options.credentialsFile = dir.write("credentials", std::string("admin:") + kPassword + "\n", 0644);

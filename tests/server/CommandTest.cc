@@ -5,15 +5,14 @@
 
 #include <string>
 
-#include "ChildProcess.h"
 #include "ServerFixture.h"
-#include "TempDir.h"
+#include "TemporaryDirectory.h"
 
 namespace {
 
 using vela::test::Completed;
 using vela::test::runToCompletion;
-using vela::test::TempDir;
+using vela_test::TemporaryDirectory;
 
 Completed server(std::vector<std::string> args) {
   args.insert(args.begin(), VELA_CIMSERVER_PATH);
@@ -46,13 +45,13 @@ struct RefusalCase {
 };
 
 TEST(CommandTest, BadSetupsAreRefusedSayingWhy) {
-  TempDir dir;
+  TemporaryDirectory dir;
   dir.write("open-credentials", "admin:Cmd-Pa55word\n", 0644);
   dir.write("bad.mof", "class Broken {");
   const RefusalCase cases[] = {
       {"credentials readable by others", {"--credentials", "@DIR/open-credentials"}, "chmod 600"},
       {"credentials file absent", {"--credentials", "@DIR/absent"}, "@DIR/absent"},
-      {"a certificate without its key", {"--tls-cert", vela::test::policySchemaFile()},
+      {"a certificate without its key", {"--tls-cert", vela_test::policySchemaPath()},
        "both a certificate file and a key file"},
       {"a MOF that does not compile", {"--mof", "@DIR/bad.mof"}, "bad.mof"},
       {"a repository URL of no known form", {"--repository", "ftp://x"}, "ftp://x"},

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "Credentials.h"
-#include "TempDir.h"
+#include "TemporaryDirectory.h"
 
 namespace {
 
 using vela::server::Credentials;
-using vela::test::TempDir;
+using vela_test::TemporaryDirectory;
 
 struct BadFileCase {
   const char* what;
@@ -33,7 +33,7 @@ const BadFileCase kBadFiles[] = {
 };
 
 TEST(CredentialsTest, BadFilesAreRefusedSayingWhy) {
-  TempDir dir;
+  TemporaryDirectory dir;
   for (const BadFileCase& c : kBadFiles) {
     SCOPED_TRACE(c.what);
     const std::string file = dir.write("credentials", c.content, c.mode);
@@ -50,7 +50,7 @@ TEST(CredentialsTest, BadFilesAreRefusedSayingWhy) {
 }
 
 TEST(CredentialsTest, MissingFileAndDirectoryAreRefused) {
-  TempDir dir;
+  TemporaryDirectory dir;
   EXPECT_THROW(Credentials::load(dir.path() + "/absent"), std::runtime_error);
   ::chmod(dir.path().c_str(), 0700);
   EXPECT_THROW(Credentials::load(dir.path()), std::runtime_error);
@@ -84,7 +84,7 @@ const HeaderCase kHeaders[] = {
 };
 
 TEST(CredentialsTest, OnlyListedPairsAreAccepted) {
-  TempDir dir;
+  TemporaryDirectory dir;
   const Credentials credentials = Credentials::load(
       dir.write("credentials", "# users\r\nadmin:Secr3t-pw\r\n\nop:a:b\nx y:\n"));
   for (const HeaderCase& c : kHeaders) {

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "ServerFixture.h"
-#include "TempDir.h"
+#include "TemporaryDirectory.h"
 
 namespace {
 
 using vela::test::RunningServer;
-using vela::test::TempDir;
+using vela_test::TemporaryDirectory;
 
 std::string getClassBody(const std::string& className) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
@@ -79,7 +79,7 @@ TEST_F(GetClassTest, PropertiesWithTypesAndKeys) {
 }
 
 TEST_F(GetClassTest, InheritedPropertiesComeFirstAndOverridesOnce) {
-  TempDir dir;
+  TemporaryDirectory dir;
   const std::string mof = dir.write(
       "classes.mof",
       "class Base { [Key] string Id; string Note; uint32 Counts[]; };\n"

@@ -8,9 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "ChildProcess.h"
 #include "ServerFixture.h"
-#include "TempDir.h"
+#include "TemporaryDirectory.h"
 #include "vela/cim/CIMClient.h"
 #include "vela/cim/Exception.h"
 
@@ -19,7 +18,7 @@ namespace {
 using namespace cim;
 using vela::test::runToCompletion;
 using vela::test::RunningServer;
-using vela::test::TempDir;
+using vela_test::TemporaryDirectory;
 
 const char kOpenssl[] = "/usr/bin/openssl";
 
@@ -63,7 +62,7 @@ class Certificates {
     }
   }
 
-  TempDir m_dir;
+  TemporaryDirectory m_dir;
   bool m_ok = true;
   std::string m_failure;
 };

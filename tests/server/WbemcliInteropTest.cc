@@ -9,19 +9,18 @@
 #include <memory>
 #include <string>
 
-#include "ChildProcess.h"
 #include "ServerFixture.h"
-#include "TempDir.h"
+#include "TemporaryDirectory.h"
 #include "vela/cim/CIMClient.h"
 #include "vela/cim/Exception.h"
 
 namespace {
 
 using namespace cim;
-using vela::test::Background;
+using vela_test::ChildProcess;
 using vela::test::Completed;
 using vela::test::runToCompletion;
-using vela::test::TempDir;
+using vela_test::TemporaryDirectory;
 
 const char kWbemcli[] = "/usr/bin/wbemcli";
 const char kPassword[] = "Wbem-Pa55";
@@ -33,9 +32,10 @@ class WbemcliInteropTest : public ::testing::Test {
     if (::access(kWbemcli, X_OK) != 0) GTEST_SKIP() << kWbemcli << " is not installed (sblim-wbemcli)";
     const std::string credentials =
         m_dir.write("credentials", std::string("admin:") + kPassword + "\n");
-    m_server = std::make_unique<Background>(std::vector<std::string>{
-        VELA_CIMSERVER_PATH, "--repository", "memory:", "--mof", vela::test::policySchemaFile(),
-        "--port", "0", "--credentials", credentials, "--quiet"});
+    m_server = std::make_unique<ChildProcess>(
+        VELA_CIMSERVER_PATH,
+        std::vector<std::string>{"--repository", "memory:", "--mof", vela_test::policySchemaPath(),
+                                 "--port", "0", "--credentials", credentials, "--quiet"});
     const std::string line = m_server->readLine();
     const std::size_t colon = line.rfind(':');
     ASSERT_NE(line.find("listening on 127.0.0.1:"), std::string::npos) << line;
@@ -68,8 +68,8 @@ class WbemcliInteropTest : public ::testing::Test {
     return p;
   }
 
-  TempDir m_dir;
-  std::unique_ptr<Background> m_server;
+  TemporaryDirectory m_dir;
+  std::unique_ptr<ChildProcess> m_server;
   int m_port = 0;
 };
 

@@ -300,8 +300,6 @@ std::vector<std::string> snapshot(cim::CIMClient& client, const std::vector<std:
   return lines;
 }
 
-std::string policySchemaPath() { return VELA_SOURCE_DIR "/schema/vela-policy.mof"; }
-
 template <class T, class Forward>
 void RecordingHandle::traversal(RecordedCall call, cim::ResultHandlerIFC<T>& result,
                                 Forward forward) {

@@ -134,9 +134,6 @@ class RecordingHandle : public cim::CIMClientHandle {
 // same properties in the same order.
 std::vector<std::string> snapshot(cim::CIMClient& client, const std::vector<std::string>& classes);
 
-// The policy schema file of the source tree.
-std::string policySchemaPath();
-
 }  // namespace vela_test
 
 #endif

@@ -7,12 +7,12 @@
 #include <vela/cim/Exception.h>
 #include <vela/cim/MOFCompiler.h>
 #include <vela/cim/NameSpace.h>
+#include <vela/cim/URL.h>
 
 #include "ClientDecorator.h"
 #include "Credentials.h"
 #include "DataDirectory.h"
 #include "Failure.h"
-#include "PercentEncoding.h"
 #include "PolicyClasses.h"
 #include "SchemaLocator.h"
 
@@ -35,7 +35,7 @@ struct Readiness {
 Readiness probe(cim::CIMClient& client) {
   Readiness r;
   try {
-    r.hasSystem = client.enumInstanceNamesE(kSystemClass).hasMoreElements();
+    r.hasSystem = client.enumInstanceNamesE(kComputerSystemClass).hasMoreElements();
     r.hasSchema = true;
   } catch (const cim::CIMException& e) {
     if (e.getErrNo() != cim::CIM_ERR_INVALID_CLASS) throw;
@@ -44,9 +44,9 @@ Readiness probe(cim::CIMClient& client) {
 }
 
 void createSystem(cim::CIMClient& client) {
-  cim::CIMInstance system(kSystemClass);
-  system.setProperty("CreationClassName", cim::CIMValue(kSystemClass));
-  system.setProperty("Name", cim::CIMValue(cim::String(hostName())));
+  cim::CIMInstance system(kComputerSystemClass);
+  system.setProperty(schema::kCreationClassName, cim::CIMValue(kComputerSystemClass));
+  system.setProperty(schema::kName, cim::CIMValue(cim::String(hostName())));
   try {
     client.createInstance(system);
   } catch (const cim::CIMException& e) {
@@ -75,7 +75,7 @@ void requireNamespaceOrCreation(cim::CIMClient& client, const GlobalOptions& opt
 }
 
 std::string withSchema(const std::string& url, const GlobalOptions& options) {
-  return url + "?mof=" + percentEncode(locateSchema(options.schemaFile));
+  return url + "?mof=" + cim::percentEncode(locateSchema(options.schemaFile), "/");
 }
 
 void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint,

@@ -2,12 +2,13 @@
 
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/EmbeddedHandle.h>
+#include <vela/cim/URL.h>
+#include <vela/policy/SchemaNames.h>
 
 #include <cstdlib>
 #include <memory>
 
 #include "JsonText.h"
-#include "PercentEncoding.h"
 #include "SchemaLocator.h"
 
 namespace policyctl {
@@ -15,18 +16,18 @@ namespace {
 
 // The classes whose instances make up the rules, in an order in which each
 // instance's references point at instances copied before it.
-const char* const kPolicyClasses[] = {"Vantrel_UnitaryComputerSystem",
-                                      "Vantrel_PraxetPolicyRule",
-                                      "Vantrel_PraxetPolicyCondition",
-                                      "Vantrel_PraxetPolicyAction",
-                                      "Vantrel_PraxetPolicyConditionInPolicyRule",
-                                      "Vantrel_PraxetPolicyActionInPolicyRule"};
+const char* const kPolicyClasses[] = {schema::kComputerSystemClass,
+                                      schema::kRuleClass,
+                                      schema::kConditionClass,
+                                      schema::kActionClass,
+                                      schema::kConditionAssociationClass,
+                                      schema::kActionAssociationClass};
 
 std::shared_ptr<cim::EmbeddedHandle> copyOfServer(cim::CIMClient& server,
                                                   const std::string& schema) {
   const cim::String ns = server.getNameSpace();
   std::shared_ptr<cim::EmbeddedHandle> copy =
-      cim::EmbeddedHandle::open(cim::String("memory:?mof=" + percentEncode(schema)), ns);
+      cim::EmbeddedHandle::open(cim::String("memory:?mof=" + cim::percentEncode(schema, "/")), ns);
   for (const char* className : kPolicyClasses) {
     cim::CIMInstanceEnumeration instances = server.enumInstancesE(className);
     cim::CIMInstanceArray batch;

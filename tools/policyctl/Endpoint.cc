@@ -1,7 +1,10 @@
 #include "Endpoint.h"
 
+#include <optional>
+
+#include <vela/cim/URL.h>
+
 #include "Failure.h"
-#include "PercentEncoding.h"
 
 namespace policyctl {
 namespace {
@@ -10,34 +13,41 @@ bool startsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-Endpoint parseHttp(const std::string& url, std::size_t authorityStart) {
+// `text` percent-decoded as the CIM layer reads it; `what` names the part of
+// --url that a bad "%" is refused in.
+std::string decoded(const std::string& text, const char* what) {
+  const std::optional<std::string> bytes = cim::percentDecode(text);
+  if (!bytes) {
+    throw Failure(ExitStatus::kUsage, std::string("bad --url: a \"%\" in the ") + what +
+                                          " is not followed by two hexadecimal digits");
+  }
+  return *bytes;
+}
+
+Endpoint parseHttp(const std::string& url) {
   Endpoint e;
   e.kind = Endpoint::kHttp;
   e.url = url;
-  std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-  if (authorityEnd == std::string::npos) authorityEnd = url.size();
-  const std::string authority = url.substr(authorityStart, authorityEnd - authorityStart);
-  const std::size_t at = authority.rfind('@');
-  if (at == std::string::npos) {
+  const cim::URLAuthority authority = *cim::urlAuthority(url);
+  if (!authority.hasUserInfo) {
     e.displayUrl = url;
     return e;
   }
-  const std::string userInfo = authority.substr(0, at);
-  if (userInfo.find(':') != std::string::npos) {
+  if (authority.userInfo.find(':') != std::string::npos) {
     throw Failure(ExitStatus::kUsage,
                   "--url must not contain a password: give it with --password-file, "
                   "VELA_PASSWORD or at the prompt");
   }
-  e.user = percentDecode(userInfo);
-  e.displayUrl = url.substr(0, authorityStart) + url.substr(authorityStart + at + 1);
+  e.user = decoded(authority.userInfo, "user name");
+  e.displayUrl =
+      url.substr(0, authority.begin) + url.substr(authority.begin + authority.userInfo.size() + 1);
   return e;
 }
 
 }  // namespace
 
 Endpoint parseEndpoint(const std::string& url) {
-  if (startsWith(url, "http://")) return parseHttp(url, 7);
-  if (startsWith(url, "https://")) return parseHttp(url, 8);
+  if (startsWith(url, "http://") || startsWith(url, "https://")) return parseHttp(url);
   Endpoint e;
   if (startsWith(url, "memory:")) {
     e.kind = Endpoint::kMemory;
@@ -51,7 +61,7 @@ Endpoint parseEndpoint(const std::string& url) {
   e.url = url;
   const std::size_t query = url.find('?');
   e.hasQuery = query != std::string::npos;
-  if (e.kind == Endpoint::kSqlite) e.file = percentDecode(url.substr(7, query - 7));
+  if (e.kind == Endpoint::kSqlite) e.file = decoded(url.substr(7, query - 7), "file name");
   e.displayUrl = url;
   return e;
 }
@@ -59,7 +69,7 @@ Endpoint parseEndpoint(const std::string& url) {
 Endpoint sqliteEndpoint(const std::string& path) {
   Endpoint e;
   e.kind = Endpoint::kSqlite;
-  e.url = "sqlite:" + percentEncode(path);
+  e.url = "sqlite:" + cim::percentEncode(path, "/");
   e.file = path;
   e.displayUrl = "sqlite:" + path;
   return e;

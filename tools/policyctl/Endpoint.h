@@ -25,8 +25,9 @@ struct Endpoint {
 
 // Classifies `url`.
 // Throws: Failure kUsage when `url` holds a password ("user:password@"),
-// naming neither, or when it is none of memory:, sqlite:PATH, http://...,
-// https://... .
+// naming neither; when its user name or sqlite: file holds a "%" that is not
+// followed by two hex digits (cim::percentDecode refuses it); or when it is
+// none of memory:, sqlite:PATH, http://..., https://... .
 Endpoint parseEndpoint(const std::string& url);
 
 // The embedded repository kept in the file at `path`.

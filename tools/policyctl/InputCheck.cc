@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include <vela/cim/Utf8.h>
+
 #include "Failure.h"
-#include "xml/Utf8.h"
 
 namespace policyctl {
 namespace {
@@ -33,7 +34,7 @@ void checkCharacters(const char* what, const std::string& text, Allowed allowed)
       continue;
     }
     std::uint32_t codePoint = 0;
-    const std::size_t length = cim::xml::decodeUtf8(all.substr(i), codePoint);
+    const std::size_t length = cim::decodeUtf8(all.substr(i), codePoint);
     if (length == 0) refuse(what, "it is not UTF-8 (byte " + std::to_string(i + 1) + ")");
     i += length;
   }

@@ -2,20 +2,14 @@
 
 #include <openssl/evp.h>
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
+
+#include <vela/cim/Utf8.h>
 
 namespace policyctl {
 namespace {
-
-// The number of continuation bytes a lead byte announces, or -1 for a byte
-// that cannot start a sequence.
-int continuationCount(unsigned char lead) {
-  if (lead < 0x80) return 0;
-  if (lead >= 0xC2 && lead <= 0xDF) return 1;
-  if (lead >= 0xE0 && lead <= 0xEF) return 2;
-  if (lead >= 0xF0 && lead <= 0xF4) return 3;
-  return -1;
-}
 
 bool isBase64Character(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -33,23 +27,12 @@ std::string encodeBase64(const std::string& bytes) {
 }  // namespace
 
 bool isUtf8(const std::string& bytes) {
-  const std::size_t size = bytes.size();
-  for (std::size_t i = 0; i < size;) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-    const int more = continuationCount(lead);
-    if (more < 0 || size - i <= static_cast<std::size_t>(more)) return false;
-    for (int k = 1; k <= more; ++k) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
-      if ((c & 0xC0) != 0x80) return false;
-    }
-    if (more >= 2) {
-      const unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
-      if (lead == 0xE0 && second < 0xA0) return false;  // overlong
-      if (lead == 0xED && second > 0x9F) return false;  // surrogate
-      if (lead == 0xF0 && second < 0x90) return false;  // overlong
-      if (lead == 0xF4 && second > 0x8F) return false;  // above U+10FFFF
-    }
-    i += 1 + static_cast<std::size_t>(more);
+  const std::string_view all(bytes);
+  std::uint32_t codePoint = 0;
+  for (std::size_t i = 0; i < all.size();) {
+    const std::size_t length = cim::decodeUtf8(all.substr(i), codePoint);
+    if (length == 0) return false;
+    i += length;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <vela/cim/CIMObjectPath.h>
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/Enumeration.h>
+#include <vela/policy/SchemaNames.h>
 
 namespace policyctl {
 namespace {
@@ -15,11 +16,10 @@ struct MemberClasses {
 
 MemberClasses classesOf(const std::string& memberKind) {
   if (memberKind == "condition") {
-    return {"Vantrel_PraxetPolicyCondition", "Vantrel_PraxetPolicyConditionInPolicyRule",
-            "PolicyConditionName"};
+    return {schema::kConditionClass, schema::kConditionAssociationClass,
+            schema::kPolicyConditionName};
   }
-  return {"Vantrel_PraxetPolicyAction", "Vantrel_PraxetPolicyActionInPolicyRule",
-          "PolicyActionName"};
+  return {schema::kActionClass, schema::kActionAssociationClass, schema::kPolicyActionName};
 }
 
 bool keyIs(const cim::CIMObjectPath& path, const char* key, const cim::String& value) {
@@ -32,7 +32,7 @@ bool referredTo(cim::CIMClient& client, const char* associationClass,
                 const cim::CIMObjectPath& member) {
   cim::CIMObjectPathEnumeration links = client.enumInstanceNamesE(associationClass);
   while (links.hasMoreElements()) {
-    const cim::CIMValue part = links.nextElement().getKeyValue("PartComponent");
+    const cim::CIMValue part = links.nextElement().getKeyValue(schema::kPartComponent);
     if (!part || part.getType() != cim::CIMDataType::REFERENCE || part.isArray()) continue;
     cim::CIMObjectPath target;
     part.get(target);
@@ -69,7 +69,7 @@ bool removeLeftoverMember(cim::CIMClient& client, const PolicyRule& rule,
   cim::CIMObjectPathEnumeration names = client.enumInstanceNamesE(classes.member);
   while (names.hasMoreElements()) {
     const cim::CIMObjectPath path = names.nextElement();
-    if (!keyIs(path, "PolicyRuleName", rule.m_name) ||
+    if (!keyIs(path, schema::kPolicyRuleName, rule.m_name) ||
         !keyIs(path, classes.nameKey, cim::String(member))) {
       continue;
     }

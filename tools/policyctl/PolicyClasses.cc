@@ -3,6 +3,7 @@
 #include <vela/cim/Exception.h>
 
 #include "Failure.h"
+#include "Table.h"
 
 namespace policyctl {
 
@@ -22,10 +23,8 @@ std::vector<std::string> missingPolicyClasses(cim::CIMClient& client) {
 }
 
 std::string lacksClasses(cim::CIMClient& client, const std::vector<std::string>& missing) {
-  std::string names;
-  for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
   return "namespace " + client.getNameSpace().toStdString() +
-         " lacks the policy classes " + names +
+         " lacks the policy classes " + joined(missing) +
          ": load the policy schema (vela-policy.mof) into it";
 }
 

@@ -5,17 +5,17 @@
 #include <vector>
 
 #include <vela/cim/CIMClient.h>
+#include <vela/policy/SchemaNames.h>
 
 namespace policyctl {
 
-// The classes of the policy schema the tool reads and writes, spelt as the
-// schema spells them.
-constexpr const char kRuleClass[] = "Vantrel_PraxetPolicyRule";
-constexpr const char kConditionClass[] = "Vantrel_PraxetPolicyCondition";
-constexpr const char kActionClass[] = "Vantrel_PraxetPolicyAction";
-constexpr const char kConditionAssociationClass[] = "Vantrel_PraxetPolicyConditionInPolicyRule";
-constexpr const char kActionAssociationClass[] = "Vantrel_PraxetPolicyActionInPolicyRule";
-constexpr const char kSystemClass[] = "Vantrel_UnitaryComputerSystem";
+// The classes of the policy schema the tool reads and writes.
+using schema::kActionAssociationClass;
+using schema::kActionClass;
+using schema::kComputerSystemClass;
+using schema::kConditionAssociationClass;
+using schema::kConditionClass;
+using schema::kRuleClass;
 
 // The rule, member and association classes that the client's namespace does
 // not declare, in the order above; empty when it declares them all. One

@@ -7,6 +7,7 @@
 #include <vela/cim/EmbeddedHandle.h>
 #include <vela/policy/PropertyReaders.h>
 #include <vela/policy/RuleSet.h>
+#include <vela/policy/SchemaNames.h>
 
 #include "Failure.h"
 #include "PolicyClasses.h"
@@ -14,10 +15,8 @@
 namespace policyctl {
 namespace {
 
-const char kNameKey[] = "PolicyRuleName";
-
 cim::String ruleName(const cim::CIMObjectPath& path) {
-  const cim::CIMValue value = path.getKeyValue(kNameKey);
+  const cim::CIMValue value = path.getKeyValue(schema::kPolicyRuleName);
   return value ? value.toString() : cim::String();
 }
 

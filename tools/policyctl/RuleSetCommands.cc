@@ -1,6 +1,7 @@
 // Rule sets as files: export, diff, apply.
 
 #include <vela/cim/CIMValue.h>
+#include <vela/policy/SchemaNames.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -25,7 +26,7 @@ namespace policyctl {
 namespace {
 
 std::string storedName(const cim::CIMObjectPath& path) {
-  const cim::CIMValue value = path.getKeyValue("PolicyRuleName");
+  const cim::CIMValue value = path.getKeyValue(schema::kPolicyRuleName);
   return value ? value.toString().toStdString() : std::string();
 }
 

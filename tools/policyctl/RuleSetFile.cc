@@ -9,6 +9,7 @@
 #include <vela/policy/ConditionOperator.h>
 
 #include "Failure.h"
+#include "Table.h"
 
 namespace policyctl {
 namespace {
@@ -37,11 +38,6 @@ void sortByName(std::vector<Entry>& entries) {
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-  return text;
-}
 
 // Checks one document and builds the entries; every refusal names the place.
 class Reader {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Failure.h"
+#include "Table.h"
 
 namespace policyctl {
 namespace {
@@ -39,13 +40,12 @@ std::string locateSchema(const std::string& override) {
   if (bin.compare(0, buildTree.size(), buildTree) == 0) {
     candidates.push_back(POLICYCTL_SOURCE_SCHEMA);
   }
-  std::string looked;
   for (const std::string& candidate : candidates) {
     if (isReadable(candidate)) return candidate;
-    looked += (looked.empty() ? "" : ", ") + candidate;
   }
-  throw Failure(ExitStatus::kRepository,
-                "policy schema not found (looked at " + looked + "); give --schema FILE");
+  throw Failure(ExitStatus::kRepository, "policy schema not found (looked at " +
+                                             joined(candidates) +
+                                             "); give --schema FILE");
 }
 
 }  // namespace policyctl

@@ -10,6 +10,7 @@
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/Exception.h>
+#include <vela/policy/SchemaNames.h>
 
 #include "Failure.h"
 #include "PathIdentity.h"
@@ -17,22 +18,10 @@
 namespace policyctl {
 namespace {
 
-const char kRuleClass[] = "Vantrel_PraxetPolicyRule";
-const char kConditionClass[] = "Vantrel_PraxetPolicyCondition";
-const char kActionClass[] = "Vantrel_PraxetPolicyAction";
-const char kConditionAssociationClass[] = "Vantrel_PraxetPolicyConditionInPolicyRule";
-const char kActionAssociationClass[] = "Vantrel_PraxetPolicyActionInPolicyRule";
-
-const char kCreationClassName[] = "CreationClassName";
-const char kSystemCreationClassName[] = "SystemCreationClassName";
-const char kSystemName[] = "SystemName";
-const char kPolicyRuleName[] = "PolicyRuleName";
-const char kPolicyRuleCreationClassName[] = "PolicyRuleCreationClassName";
-const char kGroupComponent[] = "GroupComponent";
-const char kPartComponent[] = "PartComponent";
+using namespace schema;
 
 const char* memberNameKey(MemberKind kind) {
-  return kind == MemberKind::kCondition ? "PolicyConditionName" : "PolicyActionName";
+  return kind == MemberKind::kCondition ? kPolicyConditionName : kPolicyActionName;
 }
 
 // The text of key `name` of `path`; empty when the path is null or has no

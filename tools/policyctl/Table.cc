@@ -78,4 +78,10 @@ void Table::print(std::ostream& out) const {
   }
 }
 
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? "" : ", ") + parts[i];
+  return out;
+}
+
 }  // namespace policyctl

@@ -24,6 +24,10 @@ class Table {
   std::vector<std::vector<std::string>> m_rows;  // the header first
 };
 
+// Returns: the `parts` in order with ", " between each two, for messages
+// that list names.
+std::string joined(const std::vector<std::string>& parts);
+
 }  // namespace policyctl
 
 #endif

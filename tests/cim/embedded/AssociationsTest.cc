@@ -263,7 +263,7 @@ VELA_BOTH_BACKENDS(AssociationsTest);
 // A file of the layout before the table of references gets the table, filled
 // from its instances, when it is opened; traversals then find what it held.
 TEST(SqliteReferenceTableTest, AFileOfThePreviousLayoutIsBroughtUpToDate) {
-  TempDir dir;
+  TemporaryDirectory dir;
   const std::string file = dir.file("old.db");
   {
     CIMClient client(EmbeddedHandle::open(String("sqlite:" + file), kNameSpace), kNameSpace);
@@ -295,7 +295,7 @@ TEST(SqliteReferenceTableTest, AFileOfThePreviousLayoutIsBroughtUpToDate) {
 // The lookup of the instances referring to a target reads the index, not the
 // table: what keeps a traversal's cost that of its result.
 TEST(SqliteReferenceTableTest, TheLookupByTargetUsesItsIndex) {
-  TempDir dir;
+  TemporaryDirectory dir;
   const std::string file = dir.file("plan.db");
   { EmbeddedHandle::open(String("sqlite:" + file), kNameSpace); }
   sqlite3* db = nullptr;

@@ -5,6 +5,7 @@
 
 #include <vela/cim/MOFCompiler.h>
 
+#include "PolicyRepository.h"
 #include "RecordingHandle.h"
 #include "RepositoryFixture.h"
 
@@ -135,7 +136,7 @@ TEST(OpenAndMOFTest, MalformedRepositoryURLs) {
 }
 
 TEST(OpenAndMOFTest, SchemeIgnoresCase) {
-  TempDir dir;
+  TemporaryDirectory dir;
   EXPECT_NO_THROW(EmbeddedHandle::open("MEMORY:", "root/x"));
   EXPECT_NO_THROW(EmbeddedHandle::open(String("SQLite:" + dir.file("x.db")), "root/x"));
 }

@@ -1,27 +1,10 @@
 #include "RepositoryFixture.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <stdexcept>
-
 #include "RecordingHandle.h"
 
 namespace embedded_test {
 
 using namespace cim;
-
-TempDir::TempDir() {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vela-embedded-XXXXXX";
-  if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed for " + pattern);
-  m_path = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
-}
 
 CIMPropertyDecl declare(const char* name, CIMDataType type, bool key) {
   CIMPropertyDecl decl(name, type);

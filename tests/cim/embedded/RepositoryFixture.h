@@ -1,8 +1,7 @@
 #ifndef VELA_TESTS_EMBEDDED_REPOSITORYFIXTURE_H
 #define VELA_TESTS_EMBEDDED_REPOSITORYFIXTURE_H
 
-// What the repository tests share: a temporary directory, a small set of
-// classes built as CIMClass objects, and a fixture that runs each case on
+// What the repository tests share: a small set of classes built as CIMClass objects, and a fixture that runs each case on
 // both backends (memory: and a sqlite: file).
 
 #include <gtest/gtest.h>
@@ -14,23 +13,13 @@
 #include <vela/cim/CIMClient.h>
 #include <vela/cim/EmbeddedHandle.h>
 
+#include "TemporaryDirectory.h"
+
 namespace embedded_test {
 
 constexpr const char kNameSpace[] = "root/test";
 
-// A directory of its own under $TMPDIR (or /tmp), removed with its contents.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  // The path of `name` inside the directory.
-  std::string file(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
+using vela_test::TemporaryDirectory;
 
 // A property declaration; `key` adds the Key qualifier.
 cim::CIMPropertyDecl declare(const char* name, cim::CIMDataType type, bool key = false);
@@ -61,7 +50,7 @@ class BackendTest : public testing::TestWithParam<Backend> {
   std::shared_ptr<cim::EmbeddedHandle> reopen();
   std::string url() const;
 
-  TempDir m_dir;
+  TemporaryDirectory m_dir;
   std::shared_ptr<cim::EmbeddedHandle> m_handle;
   std::unique_ptr<cim::CIMClient> m_client;
 };

@@ -23,16 +23,8 @@ namespace {
 
 using namespace cim;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using vela_test::readFile;
+using vela_test::writeFile;
 
 // Runs `body` in a child process and returns its exit status (or 128 +
 // signal). The child uses only connections it opens itself.
@@ -82,7 +74,7 @@ class SqliteFileTest : public testing::Test {
     return handle;
   }
 
-  TempDir m_dir;
+  TemporaryDirectory m_dir;
   std::string m_file = m_dir.file("store.db");
 };
 

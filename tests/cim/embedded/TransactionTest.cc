@@ -207,7 +207,7 @@ TEST_P(TransactionTest, TransactionsDoNotNestAndEndOnce) {
 
 TEST_P(TransactionTest, AssigningOverAnOpenTransactionRollsItBack) {
   // Two repositories, so that one thread holds a transaction on each.
-  TempDir otherDir;
+  TemporaryDirectory otherDir;
   auto other = EmbeddedHandle::open(
       String(GetParam() == Backend::MEMORY ? "memory:" : "sqlite:" + otherDir.file("other.db")),
       kNameSpace);
@@ -296,7 +296,7 @@ class SqliteTransactionTest : public testing::Test {
   }
   std::string url() const { return "sqlite:" + m_dir.file("repository.db"); }
 
-  TempDir m_dir;
+  TemporaryDirectory m_dir;
   std::shared_ptr<EmbeddedHandle> m_writer;
 };
 

@@ -18,9 +18,9 @@
 namespace {
 
 using namespace cim;
-using vela::test::RawServer;
-using vela::test::readRequest;
-using vela::test::writeAll;
+using vela_test::RawServer;
+using vela_test::readRequest;
+using vela_test::sendAll;
 
 std::string envelope(const std::string& id, const std::string& method, const std::string& inner) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
@@ -58,7 +58,7 @@ class CannedServer {
               std::lock_guard<std::mutex> lock(m_mutex);
               m_last = request;
             }
-            if (!writeAll(fd, m_reply)) return;
+            if (!sendAll(fd, m_reply)) return;
           }
         }) {}
 

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "RawServer.h"
+#include "TemporaryDirectory.h"
 #include "http/HttpTransport.h"
 #include "http/Url.h"
 #include "vela/cim/Exception.h"
@@ -25,10 +25,10 @@ using cim::ClientOptions;
 using cim::TransportException;
 using cim::http::HttpTransport;
 using cim::http::parseUrl;
-using vela::test::RawServer;
-using vela::test::readRequest;
-using vela::test::waitForClose;
-using vela::test::writeAll;
+using vela_test::RawServer;
+using vela_test::readRequest;
+using vela_test::sendAll;
+using vela_test::waitForClose;
 
 const char kPassword[] = "pw-Zq8!";  // percent-encoded in URLs below as pw-Zq8%21
 
@@ -42,7 +42,7 @@ std::string okReply(const std::string& body) {
 std::function<void(int)> answerAlways(std::string reply) {
   return [reply](int fd) {
     while (!readRequest(fd).empty()) {
-      if (!writeAll(fd, reply)) return;
+      if (!sendAll(fd, reply)) return;
     }
   };
 }
@@ -68,7 +68,7 @@ TEST(HttpTransportTest, SendsTheCimOperationRequest) {
       std::lock_guard<std::mutex> lock(mutex);
       seen = request;
     }
-    writeAll(fd, okReply("<reply/>"));
+    sendAll(fd, okReply("<reply/>"));
     waitForClose(fd);
   });
   HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
@@ -100,7 +100,7 @@ TEST(HttpTransportTest, EachRequestCarriesItsOwnMethodAndNamespace) {
         seen.push_back(headerValue(request, "CIMMethod") + " " +
                        headerValue(request, "CIMObject") + " " + headerValue(request, "Expect"));
       }
-      if (!writeAll(fd, okReply("<ok/>"))) return;
+      if (!sendAll(fd, okReply("<ok/>"))) return;
     }
   });
   HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
@@ -151,7 +151,7 @@ TEST(HttpTransportTest, CredentialsFromOptionsTakePrecedence) {
         std::lock_guard<std::mutex> lock(mutex);
         seen = request;
       }
-      writeAll(fd, okReply("<x/>"));
+      sendAll(fd, okReply("<x/>"));
     });
     ClientOptions options;
     options.user = c.optionUser;
@@ -207,7 +207,7 @@ TEST(HttpTransportTest, EachReplyOnAConnectionIsItsOwnBodyWhateverCameBefore) {
   RawServer server([&](int fd) {
     while (!readRequest(fd).empty()) {
       const std::size_t i = next++;
-      if (i >= std::size(cases) || !writeAll(fd, cases[i].reply)) return;
+      if (i >= std::size(cases) || !sendAll(fd, cases[i].reply)) return;
     }
   });
   HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
@@ -224,7 +224,7 @@ TEST(HttpTransportTest, EachReplyOnAConnectionIsItsOwnBodyWhateverCameBefore) {
 TEST(HttpTransportTest, ReconnectsWhenTheServerClosedTheConnection) {
   RawServer server([](int fd) {
     if (readRequest(fd).empty()) return;
-    writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 4\r\n"
+    sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 4\r\n"
                  "Connection: close\r\n\r\n<a/>");
   });
   HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
@@ -242,7 +242,7 @@ TEST(HttpTransportTest, RequestWhoseConnectionBrokeBeforeTheReplyIsNotSentAgain)
   RawServer server([&requests](int fd) {
     while (!readRequest(fd).empty()) {
       if (++requests == 2) return;  // read, then closed unanswered
-      if (!writeAll(fd, okReply("<ok/>"))) return;
+      if (!sendAll(fd, okReply("<ok/>"))) return;
     }
   });
   HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
@@ -335,7 +335,7 @@ TEST(HttpTransportTest, EachFailingReplyHasItsKind) {
     const std::string reply = c.reply;
     RawServer server([reply](int fd) {
       if (readRequest(fd).empty()) return;
-      writeAll(fd, reply);
+      sendAll(fd, reply);
     });
     ClientOptions options;
     options.maxResponseBytes = 100;
@@ -365,7 +365,7 @@ TEST(HttpTransportTest, UnauthenticatedClientIsToldCredentialsAreNeeded) {
 TEST(HttpTransportTest, ErrorStatusWithoutLengthOnOpenConnectionFailsAtOnce) {
   RawServer server([](int fd) {
     if (readRequest(fd).empty()) return;
-    writeAll(fd, "HTTP/1.1 400 Bad Request\r\nCIMError: request-not-well-formed\r\n"
+    sendAll(fd, "HTTP/1.1 400 Bad Request\r\nCIMError: request-not-well-formed\r\n"
                  "CIMErrorDetail: bad%20XML\r\n\r\n");
     waitForClose(fd);
   });
@@ -396,17 +396,18 @@ TEST(HttpTransportTest, ServerThatNeverAnswersTimesOut) {
 TEST(HttpTransportTest, ServerThatNeverAcceptsTimesOutConnecting) {
   RawServer server(nullptr, false);
   std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) fillers.push_back(vela::test::connectWithoutWaiting(server.port()));
+  for (int i = 0; i < 4; ++i) fillers.push_back(vela_test::connectWithoutWaiting(server.port()));
   ClientOptions options;
   options.connectTimeoutMs = 300;
   HttpTransport transport(parseUrl(urlFor(server)), options);
   expectFailure(transport, TransportException::TIMEOUT, 0, "no connection within 300 ms", false);
-  for (int fd : fillers) vela::test::closeSocket(fd);
+  for (int fd : fillers) vela_test::closeSocket(fd);
 }
 
 TEST(HttpTransportTest, ConnectionRefused) {
   HttpTransport transport(
-      parseUrl("http://admin:pw-Zq8%21@127.0.0.1:" + std::to_string(vela::test::unusedPort())),
+      parseUrl("http://admin:pw-Zq8%21@127.0.0.1:" +
+               std::to_string(vela_test::unusedLoopbackPort())),
       ClientOptions());
   expectFailure(transport, TransportException::CONNECTION, 0, "could not connect", false);
 }
@@ -416,7 +417,7 @@ TEST(HttpTransportTest, ConnectionRefused) {
 // so using it would fail the request.
 TEST(HttpTransportTest, EnvironmentProxyIsNotUsed) {
   RawServer server(answerAlways(okReply("<ok/>")));
-  const std::string proxy = "http://127.0.0.1:" + std::to_string(vela::test::unusedPort());
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(vela_test::unusedLoopbackPort());
   ::setenv("http_proxy", proxy.c_str(), 1);
   ::setenv("HTTP_PROXY", proxy.c_str(), 1);
   ::setenv("ALL_PROXY", proxy.c_str(), 1);
@@ -439,10 +440,7 @@ TEST(HttpTransportTest, EnvironmentProxyIsNotUsed) {
 namespace {
 
 std::string readShared(const std::string& name) {
-  std::ifstream in(std::string(VELA_SHARED_DIR) + "/cimxml-assoc/" + name, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  return vela_test::readFile(std::string(VELA_SHARED_DIR) + "/cimxml-assoc/" + name);
 }
 
 // The exact bytes a real CIMOM sent for a References call made with

@@ -7,13 +7,14 @@
 
 #include "http/Url.h"
 #include "vela/cim/Exception.h"
+#include "vela/cim/URL.h"
 
 namespace {
 
 using cim::MalformedURLException;
+using cim::urlForMessage;
 using cim::http::parseUrl;
 using cim::http::Url;
-using cim::http::urlForMessage;
 
 struct ValidCase {
   const char* text;

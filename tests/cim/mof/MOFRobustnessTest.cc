@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "PolicyRepository.h"
+#include "TemporaryDirectory.h"
 #include "vela/cim/MOFCompiler.h"
 
 using namespace cim;
@@ -35,12 +35,7 @@ bool compilesOrFailsCleanly(const std::string& text) {
   }
 }
 
-std::string schemaText() {
-  std::ifstream in(VELA_SOURCE_DIR "/schema/vela-policy.mof", std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::string schemaText() { return vela_test::readFile(vela_test::policySchemaPath()); }
 
 // A small text that uses most of the grammar: inheritance, qualifiers,
 // arrays, defaults, escapes, references and instances.

@@ -30,12 +30,7 @@ std::string assocDir() { return assocCapturedDir(); }
 
 #define SKIP_WITHOUT_ASSOC_CAPTURES() SKIP_WITHOUT_CAPTURED_IN(assocDir())
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using vela_test::readFile;
 
 // The namespace the decoder gives to paths that arrive without one: not the
 // captures' own, so that a path the XML gave no namespace stays recognisable.

@@ -4,10 +4,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "TemporaryDirectory.h"
 
 // The exchanges captured from a real CIMOM, read where they are kept (they
 // are never copied into the project).
@@ -36,10 +36,7 @@ inline bool haveCaptured() { return isDirectory(capturedDir()); }
 
 // The whole file `name` in the captured directory; empty when unreadable.
 inline std::string readCaptured(const std::string& name) {
-  std::ifstream in(capturedDir() + "/" + name, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  return vela_test::readFile(capturedDir() + "/" + name);
 }
 
 // The names of the captured files ending in `suffix`, without it.

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <vela/cim/CIMClient.h>
@@ -18,6 +16,7 @@
 
 #include "PolicyStore.h"
 #include "RawServer.h"
+#include "TemporaryDirectory.h"
 #include "xml/CIMXMLCodec.h"
 
 namespace persistence_test {
@@ -28,10 +27,7 @@ using namespace cim;
 std::string capturedDir() { return std::string(VELA_SHARED_DIR) + "/cimxml-assoc"; }
 
 std::string readCaptured(const std::string& name) {
-  std::ifstream in(capturedDir() + "/" + name + ".response.xml", std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  return vela_test::readFile(capturedDir() + "/" + name + ".response.xml");
 }
 
 // The value of the attribute `name` of the first element of `xml` that has it.
@@ -54,8 +50,8 @@ class ReplayServer {
  public:
   explicit ReplayServer(std::function<std::string(const std::string&, const std::string&)> reply)
       : m_reply(std::move(reply)), m_server([this](int fd) {
-          for (std::string request = vela::test::readRequest(fd); !request.empty();
-               request = vela::test::readRequest(fd)) {
+          for (std::string request = vela_test::readRequest(fd); !request.empty();
+               request = vela_test::readRequest(fd)) {
             const std::size_t split = request.find("\r\n\r\n");
             const std::string body = request.substr(split + 4);
             const std::size_t m = request.find("\r\nCIMMethod: ") + 13;
@@ -64,7 +60,7 @@ class ReplayServer {
             const std::string http = "HTTP/1.1 200 OK\r\nContent-Type: application/xml; charset=utf-8\r\n"
                                      "content-length: " + std::to_string(answer.size()) +
                                      "\r\nCIMOperation: MethodResponse\r\n\r\n" + answer;
-            if (!vela::test::writeAll(fd, http)) return;
+            if (!vela_test::sendAll(fd, http)) return;
           }
         }) {}
 
@@ -72,7 +68,7 @@ class ReplayServer {
 
  private:
   std::function<std::string(const std::string&, const std::string&)> m_reply;
-  vela::test::RawServer m_server;
+  vela_test::RawServer m_server;
 };
 
 // The captured enumerations, by the class the request names.

@@ -85,10 +85,7 @@ const RecordedCall& nthCall(PolicyStore& store, const std::string& operation,
 }  // namespace
 
 class CommitTrafficTest : public ::testing::TestWithParam<persistence_test::Backend> {};
-INSTANTIATE_TEST_SUITE_P(Backends, CommitTrafficTest,
-                         ::testing::Values(persistence_test::Backend::Embedded,
-                                           persistence_test::Backend::Http),
-                         persistence_test::backendName);
+VELA_ON_EVERY_BACKEND(CommitTrafficTest);
 
 TEST_P(CommitTrafficTest, NewRuleWithConditionsAndActions) {
   PolicyStore store(GetParam());

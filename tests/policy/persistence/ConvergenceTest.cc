@@ -32,10 +32,7 @@ using persistence_test::storeRule;
 using vela_test::RecordedCall;
 
 class ConvergenceTest : public ::testing::TestWithParam<persistence_test::Backend> {};
-INSTANTIATE_TEST_SUITE_P(Backends, ConvergenceTest,
-                         ::testing::Values(persistence_test::Backend::Embedded,
-                                           persistence_test::Backend::Http),
-                         persistence_test::backendName);
+VELA_ON_EVERY_BACKEND(ConvergenceTest);
 
 namespace {
 

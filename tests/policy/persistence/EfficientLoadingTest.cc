@@ -26,6 +26,7 @@
 #include <vela/policy/RuleSet.h>
 
 #include "ChildProcess.h"
+#include "TemporaryDirectory.h"
 #include "client/HttpHandle.h"
 #include "PolicyStore.h"
 #include "RecordingHandle.h"
@@ -48,47 +49,31 @@ std::string whereName(const ::testing::TestParamInfo<Where>& info) {
   return "";
 }
 
-// A scratch directory removed with its contents.
-struct Scratch {
-  Scratch() {
-    char pattern[] = "/tmp/vela-loading-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~Scratch() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string path;
-};
-
 // A policy store in one of the four places, reached through a recorder.
 class Store {
  public:
   explicit Store(Where where) {
-    const std::string schema = vela_test::policySchemaPath();
     std::shared_ptr<CIMClientHandle> inner;
     if (where == Where::Memory || where == Where::Sqlite) {
-      const std::string url = where == Where::Memory ? "memory:?mof=" + schema
-                                                     : "sqlite:" + m_dir.path + "/store.db?mof=" +
-                                                           schema;
-      inner = EmbeddedHandle::open(String(url), kNameSpace);
+      m_repository.reset(new vela_test::PolicyRepository(
+          vela_test::PolicyRepository::Reach::kInProcess,
+          where == Where::Memory ? "memory:" : "sqlite:" + m_dir.file("store.db")));
+      inner = m_repository->newHandle();
     } else {
-      std::vector<std::string> argv = {VELA_CIMSERVER_PATH, "--repository", "memory:", "--mof",
-                                       schema, "--bind", "127.0.0.1", "--port", "0",
-                                       "--namespace", kNameSpace, "--quiet"};
-      if (where == Where::ServerWithoutAssociations) argv.push_back("--no-association-operations");
-      m_server.reset(new vela::test::Background(argv));
-      // "vela-cimserver: listening on 127.0.0.1:PORT (http)" once it listens.
-      const std::string line = m_server->readLine();
-      const std::size_t colon = line.rfind(':');
-      if (colon == std::string::npos) throw std::runtime_error("no server: " + line);
-      const std::string url = "http://127.0.0.1:" + std::to_string(std::atoi(line.c_str() + colon + 1));
-      inner = cim::http::makeHttpHandle(String(url), ClientOptions());
+      std::vector<std::string> args = {"--repository", "memory:", "--mof",
+                                       vela_test::policySchemaPath(), "--bind", "127.0.0.1",
+                                       "--port", "0", "--namespace", kNameSpace, "--quiet"};
+      if (where == Where::ServerWithoutAssociations) args.push_back("--no-association-operations");
+      m_server.reset(new vela_test::ChildProcess(VELA_CIMSERVER_PATH, args));
+      const int port = m_server->waitForListeningPort();
+      if (port <= 0) throw std::runtime_error("no server: " + m_server->output());
+      inner = cim::http::makeHttpHandle(String("http://127.0.0.1:" + std::to_string(port)),
+                                        ClientOptions());
     }
     m_inner = inner;
     m_recorder = std::make_shared<vela_test::RecordingHandle>(inner);
     m_client.reset(new CIMClient(m_recorder, kNameSpace));
-    CIMInstance system("Vantrel_UnitaryComputerSystem");
-    system.setProperty("CreationClassName", CIMValue("Vantrel_UnitaryComputerSystem"));
-    system.setProperty("Name", CIMValue(kHost));
-    m_client->createInstance(system);
+    vela_test::addComputerSystem(*m_client, kHost);
   }
 
   CIMClient& client() { return *m_client; }
@@ -104,8 +89,9 @@ class Store {
   }
 
  private:
-  Scratch m_dir;
-  std::unique_ptr<vela::test::Background> m_server;
+  vela_test::TemporaryDirectory m_dir;
+  std::unique_ptr<vela_test::PolicyRepository> m_repository;
+  std::unique_ptr<vela_test::ChildProcess> m_server;
   std::shared_ptr<CIMClientHandle> m_inner;
   std::shared_ptr<vela_test::RecordingHandle> m_recorder;
   std::unique_ptr<CIMClient> m_client;

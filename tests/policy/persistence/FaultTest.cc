@@ -25,10 +25,7 @@ using persistence_test::ruleState;
 using persistence_test::storeRule;
 
 class FaultTest : public ::testing::TestWithParam<persistence_test::Backend> {};
-INSTANTIATE_TEST_SUITE_P(Backends, FaultTest,
-                         ::testing::Values(persistence_test::Backend::Embedded,
-                                           persistence_test::Backend::Http),
-                         persistence_test::backendName);
+VELA_ON_EVERY_BACKEND(FaultTest);
 
 namespace {
 

@@ -14,10 +14,7 @@ using persistence_test::PolicyStore;
 using persistence_test::storeRule;
 
 class LoadingTest : public ::testing::TestWithParam<persistence_test::Backend> {};
-INSTANTIATE_TEST_SUITE_P(Backends, LoadingTest,
-                         ::testing::Values(persistence_test::Backend::Embedded,
-                                           persistence_test::Backend::Http),
-                         persistence_test::backendName);
+VELA_ON_EVERY_BACKEND(LoadingTest);
 
 TEST_P(LoadingTest, ARuleWithoutMembersLoadsEmpty) {
   PolicyStore store(GetParam());

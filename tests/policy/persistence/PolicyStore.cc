@@ -3,9 +3,6 @@
 #include <map>
 #include <sstream>
 
-#include <vela/cim/EmbeddedHandle.h>
-
-#include "client/HttpHandle.h"
 
 namespace persistence_test {
 
@@ -38,36 +35,13 @@ std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
   return info.param == Backend::Embedded ? "Embedded" : "Http";
 }
 
-PolicyStore::PolicyStore(Backend backend) {
-  auto repository = cim::EmbeddedHandle::open(
-      cim::String("memory:?mof=") + cim::String(vela_test::policySchemaPath()), kNameSpace);
-  std::shared_ptr<cim::CIMClientHandle> direct = repository;
-  if (backend == Backend::Embedded) {
-    m_embedded = repository;
-  } else {
-    vela::server::CimServerOptions options;
-    options.namespaces = {kNameSpace};
-    options.threads = 4;
-    m_server.reset(new vela::server::CimServer(options, repository));
-    const cim::String url = cim::String("http://127.0.0.1:") + cim::String(m_server->start());
-    m_embedded = cim::http::makeHttpHandle(url, cim::ClientOptions());
-    direct = cim::http::makeHttpHandle(url, cim::ClientOptions());
-  }
-  m_recorder = std::make_shared<vela_test::RecordingHandle>(m_embedded);
-  m_client.reset(new cim::CIMClient(m_recorder, kNameSpace));
-  m_direct.reset(new cim::CIMClient(direct, kNameSpace));
-  cim::CIMInstance system("Vantrel_UnitaryComputerSystem");
-  system.setProperty("CreationClassName", cim::CIMValue("Vantrel_UnitaryComputerSystem"));
-  system.setProperty("Name", cim::CIMValue(kHost));
-  m_direct->createInstance(system);
-}
-
-PolicyStore::~PolicyStore() {
-  m_client.reset();
-  m_direct.reset();
-  m_recorder.reset();
-  m_embedded.reset();
-  if (m_server) m_server->stop();
+PolicyStore::PolicyStore(Backend backend)
+    : m_repository(backend == Backend::Embedded ? vela_test::PolicyRepository::Reach::kInProcess
+                                                : vela_test::PolicyRepository::Reach::kServed),
+      m_recorder(std::make_shared<vela_test::RecordingHandle>(m_repository.newHandle())),
+      m_client(new cim::CIMClient(m_recorder, kNameSpace)),
+      m_direct(new cim::CIMClient(m_repository.newHandle(), kNameSpace)) {
+  vela_test::addComputerSystem(*m_direct, kHost);
 }
 
 std::vector<std::string> PolicyStore::contents() { return policyContents(*m_direct); }

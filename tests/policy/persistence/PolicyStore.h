@@ -15,13 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include "CimServer.h"
-
+#include "PolicyRepository.h"
 #include "RecordingHandle.h"
 
 namespace persistence_test {
 
-constexpr const char kNameSpace[] = "root/cimv2";
+constexpr const char* kNameSpace = vela_test::kPolicyNameSpace;
 constexpr const char kHost[] = "host1";
 
 // Where the repository is: in process, or behind vela-cimserver on loopback,
@@ -29,11 +28,18 @@ constexpr const char kHost[] = "host1";
 enum class Backend { Embedded, Http };
 std::string backendName(const ::testing::TestParamInfo<Backend>& info);
 
+// Runs each case of the parameterised suite `Suite` (a
+// ::testing::TestWithParam<Backend>) on both backends.
+#define VELA_ON_EVERY_BACKEND(Suite)                                                    \
+  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                             \
+                           ::testing::Values(persistence_test::Backend::Embedded,       \
+                                             persistence_test::Backend::Http),          \
+                           persistence_test::backendName)
+
 class PolicyStore {
  public:
   // A fresh memory: repository with one computer system named kHost.
   explicit PolicyStore(Backend backend = Backend::Embedded);
-  ~PolicyStore();
 
   // Through the recorder: what the library under test uses.
   cim::CIMClient& client() { return *m_client; }
@@ -49,8 +55,9 @@ class PolicyStore {
   std::vector<std::string> traffic() const;
 
  private:
-  std::unique_ptr<vela::server::CimServer> m_server;
-  std::shared_ptr<cim::CIMClientHandle> m_embedded;
+  // Declared first, destroyed last: the clients close their connections
+  // before the server stops.
+  vela_test::PolicyRepository m_repository;
   std::shared_ptr<vela_test::RecordingHandle> m_recorder;
   std::unique_ptr<cim::CIMClient> m_client;
   std::unique_ptr<cim::CIMClient> m_direct;

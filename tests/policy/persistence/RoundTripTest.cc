@@ -13,10 +13,7 @@ const char kAwkward[] = "a<b & \"c\" 'd'\n\ttab  two spaces > \xc3\xa9\xe2\x86\x
 }
 
 class RoundTripTest : public ::testing::TestWithParam<persistence_test::Backend> {};
-INSTANTIATE_TEST_SUITE_P(Backends, RoundTripTest,
-                         ::testing::Values(persistence_test::Backend::Embedded,
-                                           persistence_test::Backend::Http),
-                         persistence_test::backendName);
+VELA_ON_EVERY_BACKEND(RoundTripTest);
 
 TEST_P(RoundTripTest, EveryStringFieldComesBackByteExact) {
   PolicyStore store(GetParam());

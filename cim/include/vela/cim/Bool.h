@@ -1,13 +1,14 @@
 #ifndef VELA_CIM_BOOL_H
 #define VELA_CIM_BOOL_H
 
+#include "vela/cim/Export.h"
 #include "vela/cim/String.h"
 
 namespace cim {
 
 // A CIM boolean: one bool, default false. Converts to and from bool, so it
 // compares through bool (no operator== of its own, which would be ambiguous).
-class Bool {
+class VELA_CIM_EXPORT Bool {
  public:
   Bool() : m_value(false) {}
   Bool(bool value) : m_value(value) {}  // NOLINT: implicit by design

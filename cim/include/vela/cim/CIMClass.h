@@ -5,12 +5,13 @@
 #include "vela/cim/CIMDataType.h"
 #include "vela/cim/CIMName.h"
 #include "vela/cim/CIMValue.h"
+#include "vela/cim/Export.h"
 
 namespace cim {
 
 // A qualifier of a class or property declaration: Key, Association,
 // Description, ... A flag qualifier written without a value holds true.
-class CIMQualifier {
+class VELA_CIM_EXPORT CIMQualifier {
  public:
   CIMQualifier() : m_value(CIMNULL) {}
   CIMQualifier(const CIMName& name, const CIMValue& value) : m_name(name), m_value(value) {}
@@ -25,7 +26,7 @@ class CIMQualifier {
 typedef Array<CIMQualifier> CIMQualifierArray;
 
 // One property declared by a class.
-class CIMPropertyDecl {
+class VELA_CIM_EXPORT CIMPropertyDecl {
  public:
   CIMPropertyDecl() : m_defaultValue(CIMNULL) {}
   CIMPropertyDecl(const CIMName& name, const CIMDataType& type)
@@ -56,7 +57,7 @@ class CIMPropertyDecl {
 
 // A class declaration: what the embedded repository needs of a class to form
 // instance paths and check instances.
-class CIMClass {
+class VELA_CIM_EXPORT CIMClass {
  public:
   CIMClass() = default;
   explicit CIMClass(const CIMName& name, const CIMName& superClass = CIMName())

@@ -7,6 +7,7 @@
 #include "vela/cim/CIMObjectPath.h"
 #include "vela/cim/Enumeration.h"
 #include "vela/cim/Exception.h"
+#include "vela/cim/Export.h"
 #include "vela/cim/String.h"
 #include "vela/cim/WBEMFlags.h"
 
@@ -24,7 +25,7 @@ namespace cim {
 // CIMTransaction (CIMTransaction.h) are how callers use them. The defaults
 // are those of a CIMOM reached over CIM-XML, which has none: a handle that
 // wraps another forwards all four.
-class CIMClientHandle {
+class VELA_CIM_EXPORT CIMClientHandle {
  public:
   virtual ~CIMClientHandle() = default;
 

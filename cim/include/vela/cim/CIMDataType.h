@@ -1,12 +1,13 @@
 #ifndef VELA_CIM_CIMDATATYPE_H
 #define VELA_CIM_CIMDATATYPE_H
 
+#include "vela/cim/Export.h"
 #include "vela/cim/String.h"
 
 namespace cim {
 
 // The type of a CIM value: a type code and whether it is an array.
-class CIMDataType {
+class VELA_CIM_EXPORT CIMDataType {
  public:
   // Type codes: callers compare them, SQLite stores them and the readers test
   // DATETIME == 13. Add, never renumber.

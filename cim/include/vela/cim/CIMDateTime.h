@@ -3,13 +3,14 @@
 
 #include <ctime>
 
+#include "vela/cim/Export.h"
 #include "vela/cim/String.h"
 #include "vela/cim/Types.h"
 
 namespace cim {
 
 // A point in time as seconds since 1970-01-01 00:00:00 UTC; negative before.
-class DateTime {
+class VELA_CIM_EXPORT DateTime {
  public:
   DateTime() : m_seconds(0), m_microseconds(0) {}
   explicit DateTime(std::time_t seconds, UInt32 microseconds = 0)
@@ -26,7 +27,7 @@ class DateTime {
 // "yyyymmddhhmmss.mmmmmmsUUU" (s is '+' or '-', UUU the offset from UTC in
 // minutes) or an interval "ddddddddhhmmss.mmmmmm:000". Character 21 (':' or a
 // sign) tells them apart.
-class CIMDateTime {
+class VELA_CIM_EXPORT CIMDateTime {
  public:
   // The interval of zero length.
   CIMDateTime();
@@ -55,7 +56,7 @@ class CIMDateTime {
   Int32 getUtcOffset() const { return m_utcOffset; }
 
   // Same form and same fields.
-  friend bool operator==(const CIMDateTime& a, const CIMDateTime& b);
+  friend VELA_CIM_EXPORT bool operator==(const CIMDateTime& a, const CIMDateTime& b);
   friend bool operator!=(const CIMDateTime& a, const CIMDateTime& b) { return !(a == b); }
 
  private:

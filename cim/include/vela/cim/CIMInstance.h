@@ -7,6 +7,7 @@
 #include "vela/cim/CIMObjectPath.h"
 #include "vela/cim/CIMProperty.h"
 #include "vela/cim/CIMValue.h"
+#include "vela/cim/Export.h"
 
 namespace cim {
 
@@ -14,7 +15,7 @@ namespace cim {
 // them. An instance fetched with getInstance or delivered by an enumeration
 // remembers the path it came from (getPath); modifyInstance addresses that
 // path. A new instance's path is null.
-class CIMInstance {
+class VELA_CIM_EXPORT CIMInstance {
  public:
   CIMInstance();
   explicit CIMInstance(const CIMName& className);
@@ -51,7 +52,7 @@ class CIMInstance {
 
   // Same class name (ignoring case) and the same properties in the same order.
   // The remembered path is not compared.
-  friend bool operator==(const CIMInstance& a, const CIMInstance& b);
+  friend VELA_CIM_EXPORT bool operator==(const CIMInstance& a, const CIMInstance& b);
   friend bool operator!=(const CIMInstance& a, const CIMInstance& b) { return !(a == b); }
 
  private:

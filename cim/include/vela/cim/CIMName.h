@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "vela/cim/Export.h"
 #include "vela/cim/String.h"
 
 namespace cim {
@@ -10,7 +11,7 @@ namespace cim {
 // A class, property, key or qualifier name. Comparisons ignore ASCII case;
 // toString() keeps the spelling it was given. Converts implicitly from String
 // and const char*, so every parameter taking a CIMName accepts those too.
-class CIMName {
+class VELA_CIM_EXPORT CIMName {
  public:
   CIMName() = default;
   CIMName(const String& name) : m_name(name) {}    // NOLINT: implicit by design

@@ -6,6 +6,7 @@
 #include "vela/cim/CIMName.h"
 #include "vela/cim/CIMProperty.h"
 #include "vela/cim/CIMValue.h"
+#include "vela/cim/Export.h"
 #include "vela/cim/String.h"
 #include "vela/cim/Types.h"
 
@@ -18,7 +19,7 @@ namespace cim {
 // keys) but not null: its boolean test is true. CIMObjectPath(CIMNULL) and
 // setNull() make it null: its boolean test is false. Reading a null path's
 // parts throws NullObjectException; setting a part makes it non-null.
-class CIMObjectPath {
+class VELA_CIM_EXPORT CIMObjectPath {
  public:
   CIMObjectPath();
   explicit CIMObjectPath(CIMNULL_t);

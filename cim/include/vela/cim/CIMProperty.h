@@ -7,12 +7,13 @@
 #include "vela/cim/CIMDataType.h"
 #include "vela/cim/CIMName.h"
 #include "vela/cim/CIMValue.h"
+#include "vela/cim/Export.h"
 
 namespace cim {
 
 // A named value with its declared type. The type is that of the value unless
 // given explicitly, so a NULL property can still say what it would hold.
-class CIMProperty {
+class VELA_CIM_EXPORT CIMProperty {
  public:
   CIMProperty() : m_value(CIMNULL) {}
   CIMProperty(const CIMName& name, const CIMValue& value);
@@ -31,7 +32,7 @@ class CIMProperty {
   void setDataType(const CIMDataType& type) { m_type = type; }
 
   // Same name (ignoring case), type and value.
-  friend bool operator==(const CIMProperty& a, const CIMProperty& b);
+  friend VELA_CIM_EXPORT bool operator==(const CIMProperty& a, const CIMProperty& b);
   friend bool operator!=(const CIMProperty& a, const CIMProperty& b) { return !(a == b); }
 
  private:

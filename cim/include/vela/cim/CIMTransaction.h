@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "vela/cim/CIMClientHandle.h"
+#include "vela/cim/Export.h"
 
 namespace cim {
 
@@ -35,7 +36,7 @@ namespace cim {
 //
 // Movable, not copyable: exactly one object ends a transaction. Keeps the
 // handle alive while open. Not synchronised: used by the thread that began it.
-class CIMTransaction {
+class VELA_CIM_EXPORT CIMTransaction {
  public:
   // Rolls the transaction back unless it was committed or rolled back.
   ~CIMTransaction();

@@ -7,6 +7,7 @@
 #include "vela/cim/Bool.h"
 #include "vela/cim/CIMDataType.h"
 #include "vela/cim/CIMDateTime.h"
+#include "vela/cim/Export.h"
 #include "vela/cim/String.h"
 #include "vela/cim/Types.h"
 
@@ -32,7 +33,7 @@ struct ValueAccess;
 // Equality: NULL equals NULL and nothing else; otherwise type and array-ness
 // must match and the values compare (strings case-sensitively, references with
 // CIMObjectPath::equals). uint16 5 does not equal uint32 5.
-class CIMValue {
+class VELA_CIM_EXPORT CIMValue {
  public:
   explicit CIMValue(CIMNULL_t);
   explicit CIMValue(Bool v);
@@ -162,14 +163,15 @@ class CIMValue {
   // True for an untypedNumeric() value.
   bool isUntypedNumeric() const;
 
-  friend bool operator==(const CIMValue& a, const CIMValue& b);
+  friend VELA_CIM_EXPORT bool operator==(const CIMValue& a, const CIMValue& b);
   friend bool operator!=(const CIMValue& a, const CIMValue& b) { return !(a == b); }
 
  private:
   // Reads the payload in place for the codec and the store (cim/types/ValueAccess.h).
   friend struct detail::ValueAccess;
 
-  CIMValue(CIMDataType::Type type, bool isArray, std::shared_ptr<const detail::ValueData> data);
+  VELA_CIM_NO_EXPORT CIMValue(CIMDataType::Type type, bool isArray,
+                              std::shared_ptr<const detail::ValueData> data);
 
   CIMDataType::Type m_type;
   bool m_isArray;

@@ -10,6 +10,7 @@
 #include "vela/cim/CIMClass.h"
 #include "vela/cim/CIMClientHandle.h"
 #include "vela/cim/Exception.h"
+#include "vela/cim/Export.h"
 
 namespace cim {
 
@@ -22,7 +23,7 @@ struct StoredInstance;
 // repository (not SQLite, or SQLite without the repository's tables and
 // format marker), a repository of an unknown format version, a file that
 // cannot be opened, or a storage failure. The message names the file.
-class RepositoryException : public Exception {
+class VELA_CIM_EXPORT RepositoryException : public Exception {
  public:
   using Exception::Exception;
 };
@@ -31,7 +32,7 @@ class RepositoryException : public Exception {
 // message names the file and the instance (its path, or, when the path
 // itself is damaged, its class, namespace and row). Only the operations that
 // read that instance fail; the others, and the other instances, are unharmed.
-class DamagedInstanceException : public RepositoryException {
+class VELA_CIM_EXPORT DamagedInstanceException : public RepositoryException {
  public:
   using RepositoryException::RepositoryException;
 };
@@ -84,7 +85,7 @@ class DamagedInstanceException : public RepositoryException {
 // may share one sqlite: file: each operation, or each transaction, is one
 // SQLite transaction, and a writer waits for the other's to end (a busy
 // timeout of two minutes, then RepositoryException).
-class EmbeddedHandle : public CIMClientHandle {
+class VELA_CIM_EXPORT EmbeddedHandle : public CIMClientHandle {
  public:
   // Opens the repository named by `url`:
   //   memory:[?mof=FILE[&mof=FILE...]]       a fresh repository in memory
@@ -105,8 +106,6 @@ class EmbeddedHandle : public CIMClientHandle {
   //         CIMException when a MOF declaration conflicts with the repository.
   static std::shared_ptr<EmbeddedHandle> open(const String& url, const String& nameSpace);
 
-  // Takes over `repository`. Requires: `repository` is not null.
-  explicit EmbeddedHandle(std::unique_ptr<embedded::Repository> repository);
   ~EmbeddedHandle() override;
   EmbeddedHandle(const EmbeddedHandle&) = delete;
   EmbeddedHandle& operator=(const EmbeddedHandle&) = delete;
@@ -198,15 +197,16 @@ class EmbeddedHandle : public CIMClientHandle {
                       const String& role) override;
 
  private:
+  // Takes over `repository` (the storage open() chose). Requires:
+  // `repository` is not null.
+  VELA_CIM_NO_EXPORT explicit EmbeddedHandle(std::unique_ptr<embedded::Repository> repository);
   // Locks m_mutex once no other thread has a transaction open.
-  std::unique_lock<std::mutex> lockForOperation();
+  VELA_CIM_NO_EXPORT std::unique_lock<std::mutex> lockForOperation();
   // The associations referring to `path` (toFarEnds false) or the objects at
   // their far ends (true), filtered, with their paths in their namespace.
-  std::vector<embedded::StoredInstance> traverse(bool toFarEnds, const String& ns,
-                                                 const CIMObjectPath& path,
-                                                 const CIMName& assocClass,
-                                                 const CIMName& resultClass, const String& role,
-                                                 const String& resultRole);
+  VELA_CIM_NO_EXPORT std::vector<embedded::StoredInstance> traverse(
+      bool toFarEnds, const String& ns, const CIMObjectPath& path, const CIMName& assocClass,
+      const CIMName& resultClass, const String& role, const String& resultRole);
 
   std::mutex m_mutex;
   std::unique_ptr<embedded::Repository> m_repository;  // guarded by m_mutex

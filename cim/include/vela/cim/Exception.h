@@ -4,13 +4,14 @@
 #include <exception>
 #include <string>
 
+#include "vela/cim/Export.h"
 #include "vela/cim/String.h"
 
 namespace cim {
 
 // The root of every error the CIM layer throws. Messages say what happened
 // and where, and never contain a password.
-class Exception : public std::exception {
+class VELA_CIM_EXPORT Exception : public std::exception {
  public:
   explicit Exception(std::string message) : m_message(std::move(message)) {}
   const char* what() const noexcept override { return m_message.c_str(); }
@@ -44,7 +45,7 @@ enum CIMStatusCode {
 // A CIM status error reported by a server (or the embedded repository): the
 // status code and the server's description. Only status errors are
 // CIMExceptions; every other failure has its own type below.
-class CIMException : public Exception {
+class VELA_CIM_EXPORT CIMException : public Exception {
  public:
   // The names OpenWBEM callers use: CIMException::NOT_FOUND and so on.
   enum ErrNoType {
@@ -87,44 +88,44 @@ class CIMException : public Exception {
 
 // CIMValue::get or toXxx on a value of another type or array-ness, or a NULL
 // value; also an integer that does not fit the target.
-class ValueCastException : public Exception {
+class VELA_CIM_EXPORT ValueCastException : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A datetime text that is not one of the two CIM forms, or an interval asked
 // for an instant.
-class DateTimeException : public Exception {
+class VELA_CIM_EXPORT DateTimeException : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A part of a null object (a null CIMObjectPath) was read.
-class NullObjectException : public Exception {
+class VELA_CIM_EXPORT NullObjectException : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A URL that CIMClient cannot use.
-class MalformedURLException : public Exception {
+class VELA_CIM_EXPORT MalformedURLException : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A namespace name that names no namespace (canonicalNameSpace).
-class InvalidNameSpaceException : public Exception {
+class VELA_CIM_EXPORT InvalidNameSpaceException : public Exception {
  public:
   using Exception::Exception;
 };
 
 // Bytes from a server that are not the CIM-XML the operation expects.
-class CIMXMLParseException : public Exception {
+class VELA_CIM_EXPORT CIMXMLParseException : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A failure to reach the server or to get its answer.
-class TransportException : public Exception {
+class VELA_CIM_EXPORT TransportException : public Exception {
  public:
   enum Kind {
     CONNECTION,      // refused, reset, name not resolved, reply cut short

@@ -2,6 +2,7 @@
 #define VELA_CIM_FORWARDINGHANDLE_H
 
 #include "vela/cim/CIMClientHandle.h"
+#include "vela/cim/Export.h"
 
 namespace cim {
 
@@ -9,7 +10,7 @@ namespace cim {
 // included, on to it unchanged: the base of a wrapper that changes only
 // some of them (a dry run's recorder of writes, a view that hides missing
 // classes, a loader answering from what it read). `inner` must outlive it.
-class ForwardingHandle : public CIMClientHandle {
+class VELA_CIM_EXPORT ForwardingHandle : public CIMClientHandle {
  public:
   explicit ForwardingHandle(CIMClientHandle& inner) : m_inner(inner) {}
 

@@ -6,12 +6,13 @@
 #include "vela/cim/CIMClass.h"
 #include "vela/cim/CIMInstance.h"
 #include "vela/cim/Exception.h"
+#include "vela/cim/Export.h"
 
 namespace cim {
 
 // A MOF text that cannot be compiled: the file, the line and what was expected.
 // what() reads "FILE:LINE: message".
-class MOFException : public Exception {
+class VELA_CIM_EXPORT MOFException : public Exception {
  public:
   MOFException(const String& file, unsigned line, const String& message);
   const String& getFile() const { return m_file; }
@@ -25,7 +26,7 @@ class MOFException : public Exception {
 };
 
 // What a MOF text declares, in the order it declares it.
-struct MOFCompilation {
+struct VELA_CIM_EXPORT MOFCompilation {
   CIMClassArray classes;
   CIMInstanceArray instances;
 };
@@ -41,11 +42,12 @@ struct MOFCompilation {
 // classes of `instance of` may be among them or earlier in the same text.
 // Instance property values take the type their class declares.
 // Throws: MOFException for anything else, naming `fileName` and the line.
-MOFCompilation compileMOF(const std::string& text, const String& fileName,
-                          const CIMClassArray& known = CIMClassArray());
+VELA_CIM_EXPORT MOFCompilation compileMOF(const std::string& text, const String& fileName,
+                                          const CIMClassArray& known = CIMClassArray());
 // Reads and compiles the file at `path`. Throws: MOFException, also when the
 // file cannot be read.
-MOFCompilation compileMOFFile(const String& path, const CIMClassArray& known = CIMClassArray());
+VELA_CIM_EXPORT MOFCompilation compileMOFFile(const String& path,
+                                              const CIMClassArray& known = CIMClassArray());
 
 }  // namespace cim
 

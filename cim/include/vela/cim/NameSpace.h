@@ -1,6 +1,7 @@
 #ifndef VELA_CIM_NAMESPACE_H
 #define VELA_CIM_NAMESPACE_H
 
+#include "vela/cim/Export.h"
 #include "vela/cim/String.h"
 
 namespace cim {
@@ -15,7 +16,7 @@ namespace cim {
 // Throws: InvalidNameSpaceException naming the text when it has no segment
 // ("", "/"), when a segment holds only white space, or when it holds a
 // control character (below U+0020, or U+007F).
-String canonicalNameSpace(const String& nameSpace);
+VELA_CIM_EXPORT String canonicalNameSpace(const String& nameSpace);
 
 }  // namespace cim
 

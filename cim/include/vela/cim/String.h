@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "vela/cim/Export.h"
+
 namespace cim {
 
 // A string of UTF-8 bytes; the bytes are never validated. A cheap value.
@@ -14,7 +16,7 @@ namespace cim {
 // strcmp: "B" < "a" < "b" and "a" < "ab". Policy member maps rely on this order.
 // Not synchronised: a String is used from one thread at a time (copies are
 // independent).
-class String {
+class VELA_CIM_EXPORT String {
  public:
   String() = default;
   // A null pointer gives the empty string.
@@ -78,7 +80,7 @@ inline bool operator<=(const String& a, const String& b) { return a.compareTo(b)
 inline bool operator>=(const String& a, const String& b) { return a.compareTo(b) >= 0; }
 inline String operator+(String a, const String& b) { a.concat(b); return a; }
 
-std::ostream& operator<<(std::ostream& out, const String& s);
+VELA_CIM_EXPORT std::ostream& operator<<(std::ostream& out, const String& s);
 
 }  // namespace cim
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "vela/cim/Export.h"
+
 namespace cim {
 
 // Fixed-width names of the CIM integer and real types, as the C++ types that
@@ -22,7 +24,7 @@ typedef double Real64;
 enum CIMNULL_t { CIMNULL };
 
 // A UCS-2 character, CIM type char16.
-class Char16 {
+class VELA_CIM_EXPORT Char16 {
  public:
   Char16() : m_value(0) {}
   explicit Char16(UInt16 value) : m_value(value) {}

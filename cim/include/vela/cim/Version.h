@@ -3,14 +3,16 @@
 
 #include <string>
 
+#include "vela/cim/Export.h"
+
 namespace cim {
 
 // The version of the libvela-cim loaded, "MAJOR.MINOR.PATCH".
-const char* libraryVersion();
+VELA_CIM_EXPORT const char* libraryVersion();
 
 // The libraries it runs on, as loaded at run time, e.g.
 // "libcurl 7.88.1, SQLite 3.40.1, pugixml 1.13".
-std::string componentVersions();
+VELA_CIM_EXPORT std::string componentVersions();
 
 }  // namespace cim
 

@@ -5,6 +5,7 @@
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMObjectPath.h>
 #include <vela/cim/ResultHandlerIFC.h>
+#include <vela/policy/Export.h>
 
 class PolicyRule;
 
@@ -15,7 +16,7 @@ class PolicyRule;
 // stays empty.
 //
 // `rule` and `client` are not owned and must outlive the handler's use.
-class AssociatorActionHandler : public cim::ResultHandlerIFC<cim::CIMInstance> {
+class VELA_POLICY_EXPORT AssociatorActionHandler : public cim::ResultHandlerIFC<cim::CIMInstance> {
  public:
   AssociatorActionHandler(const cim::CIMObjectPath& groupComponent, PolicyRule* rule,
                              cim::CIMClient* client);

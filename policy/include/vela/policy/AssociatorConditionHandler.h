@@ -5,6 +5,7 @@
 #include <vela/cim/CIMInstance.h>
 #include <vela/cim/CIMObjectPath.h>
 #include <vela/cim/ResultHandlerIFC.h>
+#include <vela/policy/Export.h>
 
 class PolicyRule;
 
@@ -15,7 +16,8 @@ class PolicyRule;
 // stays empty.
 //
 // `rule` and `client` are not owned and must outlive the handler's use.
-class AssociatorConditionHandler : public cim::ResultHandlerIFC<cim::CIMInstance> {
+class VELA_POLICY_EXPORT AssociatorConditionHandler
+    : public cim::ResultHandlerIFC<cim::CIMInstance> {
  public:
   AssociatorConditionHandler(const cim::CIMObjectPath& groupComponent, PolicyRule* rule,
                              cim::CIMClient* client);

@@ -5,6 +5,7 @@
 #include <vela/cim/CIMClient.h>
 #include <vela/cim/CIMObjectPath.h>
 #include <vela/cim/String.h>
+#include <vela/policy/Export.h>
 
 class PolicyRule;
 // The private persistence engine that runs a member's server operations.
@@ -31,7 +32,7 @@ class MemberEngine;
 // Values the library chooses: the loading constructor starts m_actionOrder
 // at 0, and Refresh reads the stored "DoActionLogging" into m_doLog, so a
 // loaded action shows and keeps its stored switch.
-class PolicyAction {
+class VELA_POLICY_EXPORT PolicyAction {
  public:
   // A new action, not on the server: empty name, both paths
   // default-constructed (empty, not null), order 0, logging on, m_isNew set

@@ -6,6 +6,7 @@
 #include <vela/cim/CIMObjectPath.h>
 #include <vela/cim/CIMValue.h>
 #include <vela/cim/String.h>
+#include <vela/policy/Export.h>
 
 class PolicyRule;
 // The private persistence engine that runs a member's server operations.
@@ -39,7 +40,7 @@ class MemberEngine;
 // - The loading constructor starts m_groupNumber at 0 and m_conditionType at
 //   kNoConditionType; with a null client or path it loads nothing and ends
 //   stored (m_isStored true, the other flags false).
-class PolicyCondition {
+class VELA_POLICY_EXPORT PolicyCondition {
  public:
   static const unsigned short kNoConditionType = 65535;
 

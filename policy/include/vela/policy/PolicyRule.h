@@ -10,6 +10,7 @@
 #include <vela/cim/CIMObjectPath.h>
 #include <vela/cim/String.h>
 
+#include <vela/policy/Export.h>
 #include <vela/policy/PolicyAction.h>
 #include <vela/policy/PolicyCondition.h>
 
@@ -31,7 +32,7 @@
 // Values the library chooses: the five settings start at 0 and m_recreated at
 // false in every constructor; a loading constructor whose Refresh loads
 // nothing (null client or path) leaves the rule new (m_needsCreate set).
-class PolicyRule {
+class VELA_POLICY_EXPORT PolicyRule {
  public:
   // Ordered by cim::String::compareTo (byte-wise): "B" < "a" < "b".
   typedef std::map<cim::String, PolicyCondition*> ConditionMap;

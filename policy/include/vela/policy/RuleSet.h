@@ -6,6 +6,7 @@
 
 #include <vela/cim/CIMClient.h>
 
+#include <vela/policy/Export.h>
 #include <vela/policy/PolicyRule.h>
 
 // Loading every rule of a namespace at once.
@@ -27,8 +28,7 @@ typedef std::vector<std::unique_ptr<PolicyRule>> PolicyRuleList;
 // The caller owns the rules.
 // Throws: what the client throws (the rules built so far are released);
 // nothing for a null client, which gives no rule.
-PolicyRuleList LoadPolicyRules(
-    cim::CIMClient* client,
-    PolicyRule::MemberLoading loading = PolicyRule::kEnumerateAssociations);
+VELA_POLICY_EXPORT PolicyRuleList LoadPolicyRules(
+    cim::CIMClient* client, PolicyRule::MemberLoading loading = PolicyRule::kEnumerateAssociations);
 
 #endif

@@ -1,8 +1,10 @@
 #ifndef VELA_POLICY_VERSION_H
 #define VELA_POLICY_VERSION_H
 
+#include <vela/policy/Export.h>
+
 // The version of the libvela-policy loaded, "MAJOR.MINOR.PATCH"; its
 // interface version is the SOVERSION, 0.
-const char* getPolicyLibraryVersion();
+VELA_POLICY_EXPORT const char* getPolicyLibraryVersion();
 
 #endif

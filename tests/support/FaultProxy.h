@@ -1,5 +1,5 @@
-#ifndef VELA_TESTS_RELIABILITY_FAULTPROXY_H
-#define VELA_TESTS_RELIABILITY_FAULTPROXY_H
+#ifndef VELA_TESTS_SUPPORT_FAULTPROXY_H
+#define VELA_TESTS_SUPPORT_FAULTPROXY_H
 
 // A TCP proxy on 127.0.0.1 between an HTTP client and its server. It relays
 // whole requests and replies, counts the requests over its life, and spoils
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace reliability_test {
+namespace vela_test {
 
 enum class WireFault {
   kNone,
@@ -99,6 +99,6 @@ class FaultProxy {
   std::vector<std::thread> m_relays;     // guarded by m_mutex
 };
 
-}  // namespace reliability_test
+}  // namespace vela_test
 
 #endif

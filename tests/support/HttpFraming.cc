@@ -3,29 +3,21 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 
-namespace reliability_test {
+#include "types/Text.h"
+
+namespace vela_test {
 
 namespace {
+
+using cim::text::lowerAscii;
 
 long long nowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trimmed(const std::string& s) {
-  const std::size_t begin = s.find_first_not_of(" \t");
-  if (begin == std::string::npos) return std::string();
-  return s.substr(begin, s.find_last_not_of(" \t\r") - begin + 1);
 }
 
 }  // namespace
@@ -38,16 +30,17 @@ int HttpMessage::status() const {
 }
 
 std::string HttpMessage::header(const std::string& name) const {
-  const std::string key = "\r\n" + lower(name) + ":";
-  const std::string lowered = lower(head);
+  const std::string key = "\r\n" + lowerAscii(name) + ":";
+  const std::string lowered = lowerAscii(head);
   const std::size_t at = lowered.find(key);
   if (at == std::string::npos) return std::string();
   const std::size_t begin = at + key.size();
-  return trimmed(head.substr(begin, head.find("\r\n", begin) - begin));
+  const std::string value = head.substr(begin, head.find("\r\n", begin) - begin);
+  return std::string(cim::text::trimmed(value, " \t\r"));
 }
 
 std::string HttpMessage::content() const {
-  if (lower(header("Transfer-Encoding")).find("chunked") == std::string::npos) return body;
+  if (lowerAscii(header("Transfer-Encoding")).find("chunked") == std::string::npos) return body;
   std::string out;
   std::size_t at = 0;
   for (;;) {
@@ -100,7 +93,7 @@ bool HttpReader::read(HttpMessage& message, bool isReply, int timeoutMs) {
   const int status = message.status();
   if (isReply && ((status >= 100 && status < 200) || status == 204 || status == 304)) return true;
   const std::string length = message.header("Content-Length");
-  if (lower(message.header("Transfer-Encoding")).find("chunked") != std::string::npos) {
+  if (lowerAscii(message.header("Transfer-Encoding")).find("chunked") != std::string::npos) {
     std::size_t at = 0;
     for (;;) {
       const std::size_t lineEnd = until("\r\n", at, deadline);
@@ -137,4 +130,4 @@ bool HttpReader::read(HttpMessage& message, bool isReply, int timeoutMs) {
   return true;
 }
 
-}  // namespace reliability_test
+}  // namespace vela_test

@@ -1,12 +1,12 @@
-#ifndef VELA_TESTS_RELIABILITY_HTTPFRAMING_H
-#define VELA_TESTS_RELIABILITY_HTTPFRAMING_H
+#ifndef VELA_TESTS_SUPPORT_HTTPFRAMING_H
+#define VELA_TESTS_SUPPORT_HTTPFRAMING_H
 
 // Whole HTTP/1.1 messages off a raw connection, as the fault proxy relays
 // them and as the hostile-client tests read the server's answers.
 
 #include <string>
 
-namespace reliability_test {
+namespace vela_test {
 
 // One message as it crossed the wire: the head (start line and headers, up
 // to and including the blank line) and the body as framed (a chunked body
@@ -47,6 +47,6 @@ class HttpReader {
   std::string m_buffer;
 };
 
-}  // namespace reliability_test
+}  // namespace vela_test
 
 #endif

@@ -6,35 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
-namespace vela {
-namespace test {
+#include "LoopbackSocket.h"
+#include "types/Text.h"
 
-namespace {
-
-int listenOnLoopback(int backlog, int* port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) throw std::runtime_error("socket failed");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, backlog) != 0) {
-    ::close(fd);
-    throw std::runtime_error("bind or listen failed");
-  }
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  *port = ntohs(address.sin_port);
-  return fd;
-}
-
-}  // namespace
+namespace vela_test {
 
 std::string readRequest(int fd) {
   std::string data;
@@ -49,8 +28,7 @@ std::string readRequest(int fd) {
       headerEnd = data.find("\r\n\r\n");
       if (headerEnd == std::string::npos) continue;
       std::size_t length = 0;
-      std::string lower = data.substr(0, headerEnd);
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string lower = cim::text::lowerAscii(data.substr(0, headerEnd));
       const std::size_t at = lower.find("\r\ncontent-length:");
       if (at != std::string::npos) length = std::strtoul(lower.c_str() + at + 17, nullptr, 10);
       wanted = headerEnd + 4 + length;
@@ -59,43 +37,9 @@ std::string readRequest(int fd) {
   return data;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-void waitForClose(int fd) {
-  char buffer[256];
-  while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-  }
-}
-
-int unusedPort() {
-  int port = 0;
-  ::close(listenOnLoopback(1, &port));
-  return port;
-}
-
-int connectWithoutWaiting(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  return fd;
-}
-
-void closeSocket(int fd) { ::close(fd); }
-
 RawServer::RawServer(std::function<void(int fd)> serve, bool accept)
     : m_serve(std::move(serve)) {
-  m_listen = listenOnLoopback(accept ? 16 : 0, &m_port);
+  m_listen = listenOnLoopback(m_port, accept ? 16 : 0);
   if (accept) m_acceptor = std::thread([this] { acceptLoop(); });
 }
 
@@ -129,5 +73,4 @@ void RawServer::acceptLoop() {
   }
 }
 
-}  // namespace test
-}  // namespace vela
+}  // namespace vela_test

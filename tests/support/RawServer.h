@@ -1,5 +1,5 @@
-#ifndef VELA_TESTS_HTTP_RAWSERVER_H
-#define VELA_TESTS_HTTP_RAWSERVER_H
+#ifndef VELA_TESTS_SUPPORT_RAWSERVER_H
+#define VELA_TESTS_SUPPORT_RAWSERVER_H
 
 // A TCP server on 127.0.0.1 for transport tests: it says exactly what a case
 // needs (a canned reply, silence, a reply cut short) and counts connections.
@@ -11,22 +11,13 @@
 #include <thread>
 #include <vector>
 
-namespace vela {
-namespace test {
+#include "LoopbackSocket.h"
+
+namespace vela_test {
 
 // Reads one HTTP request from `fd`: the headers and a Content-Length body.
 // Returns the empty string when the peer closed the connection first.
 std::string readRequest(int fd);
-// Writes all of `bytes`; returns false when the peer went away.
-bool writeAll(int fd, const std::string& bytes);
-// Blocks until the peer closes `fd` (or the server shuts it down).
-void waitForClose(int fd);
-// Returns a loopback port on which nothing listens (bound, then closed).
-int unusedPort();
-// Starts a connection to `port` on loopback without waiting for it; returns
-// the socket.
-int connectWithoutWaiting(int port);
-void closeSocket(int fd);
 
 class RawServer {
  public:
@@ -59,7 +50,6 @@ class RawServer {
   std::vector<std::thread> m_workers;  // guarded by m_mutex
 };
 
-}  // namespace test
-}  // namespace vela
+}  // namespace vela_test
 
 #endif

@@ -1,9 +1,10 @@
-#ifndef VELA_POLICY_CONTRACT_SCHEMANAMES_H
-#define VELA_POLICY_CONTRACT_SCHEMANAMES_H
+#ifndef VELA_POLICY_SCHEMANAMES_H
+#define VELA_POLICY_SCHEMANAMES_H
 
-// The class and property names of the policy repository schema: the one
-// vocabulary every server operation of the library uses. They are names on
-// the server, so they are spelled exactly as the schema spells them
+// The class and property names of the policy schema (vela-policy.mof): the
+// one vocabulary of every server operation of the library, and of a program
+// that reads or writes the policy classes itself. They are names on the
+// server, so they are spelled exactly as the schema spells them
 // ("PolicyDecisionStragety" included).
 
 namespace schema {

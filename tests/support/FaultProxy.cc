@@ -13,7 +13,7 @@
 #include "HttpFraming.h"
 #include "LoopbackSocket.h"
 
-namespace reliability_test {
+namespace vela_test {
 
 namespace {
 
@@ -258,4 +258,4 @@ void FaultProxy::relay(int client) {
   if (upstream >= 0) ::close(upstream);
 }
 
-}  // namespace reliability_test
+}  // namespace vela_test
