@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+#include <vela/policy/SchemaNames.h>
+
 #include "client/HttpHandle.h"
 #include "support/Floor.h"
 #include "support/PolicyCorpus.h"
@@ -35,7 +37,6 @@ using namespace vela_bench;
 namespace xml = cim::xml;
 
 constexpr int kRules = 1000;
-constexpr const char kRuleClass[] = "Vantrel_PraxetPolicyRule";
 
 void BM_ClientGetInstance(benchmark::State& state) {
   FloorServer& s = floorServer();
@@ -67,7 +68,7 @@ std::string enumerationRequest(xml::Operation op) {
   request.op = op;
   request.messageId = "1";
   request.nameSpace = kNameSpace;
-  request.className = kRuleClass;
+  request.className = schema::kRuleClass;
   request.deepInheritance = true;
   return xml::encodeRequest(request);
 }
@@ -129,8 +130,9 @@ void decodeReply(benchmark::State& state, xml::Operation op, const std::string& 
 }
 
 void BM_ClientEnumerateInstances(benchmark::State& state) {
-  clientEnumeration(state, ruleServer().instancesReply,
-                    [](cim::CIMClient& client) { return client.enumInstancesE(kRuleClass); });
+  clientEnumeration(state, ruleServer().instancesReply, [](cim::CIMClient& client) {
+    return client.enumInstancesE(schema::kRuleClass);
+  });
 }
 BENCHMARK(BM_ClientEnumerateInstances)->Unit(benchmark::kMillisecond);
 
@@ -140,8 +142,9 @@ void BM_DecodeEnumerateInstancesReply(benchmark::State& state) {
 BENCHMARK(BM_DecodeEnumerateInstancesReply)->Unit(benchmark::kMillisecond);
 
 void BM_ClientEnumerateInstanceNames(benchmark::State& state) {
-  clientEnumeration(state, ruleServer().namesReply,
-                    [](cim::CIMClient& client) { return client.enumInstanceNamesE(kRuleClass); });
+  clientEnumeration(state, ruleServer().namesReply, [](cim::CIMClient& client) {
+    return client.enumInstanceNamesE(schema::kRuleClass);
+  });
 }
 BENCHMARK(BM_ClientEnumerateInstanceNames)->Unit(benchmark::kMillisecond);
 
