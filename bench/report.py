@@ -53,9 +53,27 @@ class Table:
             return None
         return b["real_time"] * UNIT[b["time_unit"]]
 
+    def cpu_seconds(self, name):
+        """The CPU time of the thread that ran the benchmark's loop."""
+        b = self.runs.get(name)
+        if not b or "error" in b:
+            return None
+        return b["cpu_time"] * UNIT[b["time_unit"]]
+
     def counter(self, name, key):
         b = self.runs.get(name)
         return None if not b or "error" in b else b.get(key)
+
+    def figures(self, area, names, measure):
+        """What `measure` gives for each run of `names`, or None, after a row
+        for each of them that did not run or failed."""
+        figures = [measure(n) for n in names]
+        if None in figures:
+            for n, f in zip(names, figures):
+                if f is None:
+                    self.missing(area, n)
+            return None
+        return figures
 
     def row(self, area, what, figure, baseline="", ratio="", target="", met=""):
         self.rows.append((area, what, figure, baseline, ratio, target, met))
@@ -96,17 +114,42 @@ def yes(ok):
 
 def client_overhead(t):
     area = "1 client overhead"
-    client, bare = "BM_ClientGetInstance", "BM_BareCurlGetInstance"
-    c, b = t.seconds(client), t.seconds(bare)
-    if c is None or b is None:
-        for n in (client, bare):
-            if t.seconds(n) is None:
-                t.missing(area, n)
+    figures = t.figures(area, ("BM_ClientGetInstance", "BM_BareCurlGetInstance"), t.seconds)
+    if figures is None:
         return None
+    c, b = figures
     ratio = c / b
     t.row(area, "CIMClient::getInstance, HTTP keep-alive", rate(1 / c, " req/s"),
-          "bare libcurl " + rate(1 / b, " req/s"), f"{ratio:.2f}x", "<= 1.2x", yes(ratio <= 1.2))
+          "bare libcurl " + rate(1 / b, " req/s"), f"{ratio:.2f}x", "<= 1.1x", yes(ratio <= 1.1))
     return b
+
+
+def client_cpu(t):
+    """The client thread's CPU: per getInstance against the bare loop's, per
+    enumeration of 1,000 rules against decodeResponse alone of the same
+    reply."""
+    area = "1 client CPU"
+    rows = (
+        ("BM_ClientGetInstance", "BM_BareCurlGetInstance",
+         "client CPU per getInstance", "bare libcurl", 1.3, None),
+        ("BM_ClientEnumerateInstances", "BM_DecodeEnumerateInstancesReply",
+         "client CPU per EnumerateInstances of 1000 rules", "decodeResponse alone", 1.3, None),
+        ("BM_ClientEnumerateInstanceNames", "BM_DecodeEnumerateInstanceNamesReply",
+         "client CPU per EnumerateInstanceNames of 1000 rules", "decodeResponse alone", None,
+         2.17e-3),
+    )
+    for client, base, what, base_what, most_ratio, most_seconds in rows:
+        figures = t.figures(area, (client, base), t.cpu_seconds)
+        if figures is None:
+            continue
+        c, b = figures
+        ratio = c / b
+        if most_ratio is not None:
+            target, met = f"<= {most_ratio}x", ratio <= most_ratio
+        else:
+            target, met = f"< {duration(most_seconds)}", c < most_seconds
+        t.row(area, what, duration(c), f"{base_what} {duration(b)}", f"{ratio:.2f}x", target,
+              yes(met))
 
 
 def decode_pair(t, dec, parse, what):
@@ -369,6 +412,7 @@ def main(args):
     paths = [a for a in args if a != "--strict"]
     t = Table(*load(paths))
     floor = client_overhead(t)
+    client_cpu(t)
     decode(t)
     decode_captured(t)
     encode(t)

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include <vela/cim/CIMObjectPath.h>
 
@@ -34,6 +35,13 @@ FloorServer& floorServer();
 
 // The floor's benchmark body. Counters: reply_bytes.
 void bareCurlGetInstance(benchmark::State& state);
+
+// Posts `body` as the CIM operation `method` on kNameSpace to the server at
+// `url` ("http://127.0.0.1:PORT") with the client's headers, as the floor
+// does, on a connection of its own.
+// Returns: the body of the reply, as the server sent it.
+// Throws: std::runtime_error when the transfer fails or the status is not 200.
+std::string bareCurlPost(const std::string& url, const char* method, const std::string& body);
 
 }  // namespace vela_bench
 

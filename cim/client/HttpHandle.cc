@@ -44,6 +44,13 @@ void setObjectFlags(xml::OperationRequest& request, EIncludeQualifiersFlag inclu
   setPropertyList(request, propertyList);
 }
 
+// Hands the decoded results over to `result`, which may keep them without a
+// copy.
+template <class T>
+void deliver(Array<T>&& decoded, ResultHandlerIFC<T>& result) {
+  for (T& item : decoded) result.handle(std::move(item));
+}
+
 }  // namespace
 
 std::shared_ptr<CIMClientHandle> makeHttpHandle(const String& url, const ClientOptions& options) {
@@ -106,7 +113,7 @@ xml::OperationResponse HttpHandle::call(const xml::OperationRequest& request) {
 xml::OperationResponse HttpHandle::exchange(const xml::OperationRequest& request,
                                             int& httpStatus) {
   const std::string method = xml::operationName(request.op);
-  const std::string reply =
+  const std::string& reply =
       m_transport.post(method, request.nameSpace.toStdString(), xml::encodeRequest(request));
   // post() returns only the body of a 200 reply.
   httpStatus = 200;
@@ -144,7 +151,7 @@ CIMInstance HttpHandle::getInstance(const String& ns, const CIMObjectPath& path,
   CIMInstance instance = call(request).instance;
   CIMObjectPath remembered = path;
   if (remembered.getNameSpace().empty()) remembered.setNameSpace(ns);
-  instance.setPath(remembered);
+  instance.setPath(std::move(remembered));
   return instance;
 }
 
@@ -168,7 +175,7 @@ void HttpHandle::enumInstanceNames(const String& ns, const CIMName& className,
                                    CIMObjectPathResultHandlerIFC& result) {
   xml::OperationRequest request = newRequest(xml::Operation::EnumerateInstanceNames, ns);
   request.className = className;
-  for (const CIMObjectPath& path : call(request).paths) result.handle(path);
+  deliver(call(request).paths, result);
 }
 
 void HttpHandle::enumInstances(const String& ns, const CIMName& className,
@@ -184,19 +191,19 @@ void HttpHandle::enumInstances(const String& ns, const CIMName& className,
   request.includeQualifiers = includeQualifiers == E_INCLUDE_QUALIFIERS;
   request.includeClassOrigin = includeClassOrigin == E_INCLUDE_CLASS_ORIGIN;
   setPropertyList(request, propertyList);
-  for (const CIMInstance& instance : call(request).instances) result.handle(instance);
+  deliver(call(request).instances, result);
 }
 
 void HttpHandle::deliverObjects(const xml::OperationRequest& request,
                                 CIMInstanceResultHandlerIFC& result) {
-  const xml::OperationResponse response = call(request);
+  xml::OperationResponse response = call(request);
   if (!response.classes.empty()) {
     throw CIMXMLParseException(std::string(xml::operationName(request.op)) + " at " +
                                m_transport.where() + ": the reply holds classes (" +
                                response.classes[0].getName().toString().toStdString() +
                                "), not instances");
   }
-  for (const CIMInstance& instance : response.instances) result.handle(instance);
+  deliver(std::move(response.instances), result);
 }
 
 void HttpHandle::associators(const String& ns, const CIMObjectPath& path,
@@ -217,7 +224,7 @@ void HttpHandle::associatorNames(const String& ns, const CIMObjectPath& path,
                                  const String& resultRole) {
   xml::OperationRequest request = newRequest(xml::Operation::AssociatorNames, ns);
   traversal(request, path, assocClass, resultClass, role, resultRole);
-  for (const CIMObjectPath& found : call(request).paths) result.handle(found);
+  deliver(call(request).paths, result);
 }
 
 void HttpHandle::references(const String& ns, const CIMObjectPath& path,
@@ -236,7 +243,7 @@ void HttpHandle::referenceNames(const String& ns, const CIMObjectPath& path,
                                 const String& role) {
   xml::OperationRequest request = newRequest(xml::Operation::ReferenceNames, ns);
   traversal(request, path, CIMName(), resultClass, role, String());
-  for (const CIMObjectPath& found : call(request).paths) result.handle(found);
+  deliver(call(request).paths, result);
 }
 
 }  // namespace http

@@ -21,6 +21,9 @@ void initCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The largest reply buffer kept from one post to the next.
+constexpr std::size_t kMostKept = 16u << 20;
+
 struct Transfer {
   Reply reply;
   std::size_t cap;
@@ -51,15 +54,9 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   return transfer.reply.onBody(data, bytes, transfer.cap) ? bytes : 0;
 }
 
-struct HeaderList {
-  curl_slist* list = nullptr;
-  ~HeaderList() { curl_slist_free_all(list); }
-  void add(const std::string& line) {
-    curl_slist* next = curl_slist_append(list, line.c_str());
-    if (next == nullptr) throw Exception("HttpTransport: out of memory for headers");
-    list = next;
-  }
-};
+// At most this many header lists are kept (a client uses a few methods on
+// one namespace or two).
+constexpr std::size_t kMostHeaderLists = 16;
 
 bool isTlsFailure(CURLcode code) {
   switch (code) {
@@ -143,17 +140,10 @@ void HttpTransport::configure(const Url& url, const ClientOptions& options) {
   }
 }
 
-std::string HttpTransport::post(const std::string& method, const std::string& nameSpace,
-                                const std::string& body) {
+const std::string& HttpTransport::post(const std::string& method, const std::string& nameSpace,
+                                       const std::string& body) {
   CURL* curl = m_curl.get();
-  HeaderList headers;
-  headers.add("Content-Type: application/xml; charset=\"utf-8\"");
-  headers.add("CIMOperation: MethodCall");
-  headers.add("CIMMethod: " + percentEncode(method));
-  headers.add("CIMObject: " + percentEncode(nameSpace));
-  // Waiting for "100 Continue" costs a round trip, and some servers never send it.
-  headers.add("Expect:");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headersFor(method, nameSpace));
   int attempts = 0;
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
@@ -162,6 +152,9 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
 
   Transfer transfer;
   transfer.cap = m_maxResponseBytes;
+  if (m_body.capacity() > kMostKept) std::string().swap(m_body);
+  transfer.reply.body = std::move(m_body);
+  transfer.reply.body.clear();
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   m_errorBuffer[0] = '\0';
@@ -188,7 +181,34 @@ std::string HttpTransport::post(const std::string& method, const std::string& na
         .setHttpStatus(200);
   }
   failCimStatus(method, transfer.reply);
-  return std::move(transfer.reply.body);
+  m_body = std::move(transfer.reply.body);
+  return m_body;
+}
+
+void HttpTransport::HeaderListDeleter::operator()(curl_slist* list) const {
+  curl_slist_free_all(list);
+}
+
+curl_slist* HttpTransport::headersFor(const std::string& method, const std::string& nameSpace) {
+  for (const RequestHeaders& kept : m_headerLists) {
+    if (kept.method == method && kept.nameSpace == nameSpace) return kept.list.get();
+  }
+  if (m_headerLists.size() == kMostHeaderLists) m_headerLists.erase(m_headerLists.begin());
+  RequestHeaders headers{method, nameSpace, nullptr};
+  for (const std::string& line :
+       {std::string("Content-Type: application/xml; charset=\"utf-8\""),
+        std::string("CIMOperation: MethodCall"), "CIMMethod: " + percentEncode(method),
+        "CIMObject: " + percentEncode(nameSpace),
+        // Waiting for "100 Continue" costs a round trip, and some servers
+        // never send it.
+        std::string("Expect:")}) {
+    curl_slist* next = curl_slist_append(headers.list.get(), line.c_str());
+    if (next == nullptr) throw Exception("HttpTransport: out of memory for headers");
+    headers.list.release();
+    headers.list.reset(next);
+  }
+  m_headerLists.push_back(std::move(headers));
+  return m_headerLists.back().list.get();
 }
 
 void HttpTransport::failCimStatus(const std::string& method, const Reply& reply) const {

@@ -6,9 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "http/Url.h"
 #include "vela/cim/CIMClient.h"
+
+struct curl_slist;
 
 namespace cim {
 namespace http {
@@ -37,8 +40,11 @@ class HttpTransport {
   HttpTransport& operator=(const HttpTransport&) = delete;
 
   // Posts `body` as the CIM operation request `method` (the CIMMethod header)
-  // on `nameSpace` (the CIMObject header, percent-encoded) and returns the
-  // body of the server's "200 OK" reply.
+  // on `nameSpace` (the CIMObject header, percent-encoded).
+  // Returns: the body of the server's "200 OK" reply, in a buffer of the
+  // transport's that the next post() reuses (so that a large reply's memory
+  // is not given back and faulted in again per request; one larger than
+  // 16 MB is given back at the next post).
   // Throws: TransportException naming `method` and where():
   //   CONNECTION      refused, reset, not resolved, reply cut short ("none
   //                   of it arrived" when the server may have acted on a
@@ -55,8 +61,8 @@ class HttpTransport {
   // server reported in a CIMStatusCode header or trailer field (other than
   // 0) is a CIMException with that code and the percent-decoded
   // CIMStatusCodeDescription, whatever the body says.
-  std::string post(const std::string& method, const std::string& nameSpace,
-                   const std::string& body);
+  const std::string& post(const std::string& method, const std::string& nameSpace,
+                          const std::string& body);
 
   // The redacted URL of the server, with the user actually sent:
   // "https://admin@cimom:5989".
@@ -76,9 +82,20 @@ class HttpTransport {
   // Throws: as post() says, for a CIMStatusCode in `reply`.
   void failCimStatus(const std::string& method, const Reply& reply) const;
   std::string scrubbed(std::string text) const;
+  // The request headers for `method` on `nameSpace`, built on first use and
+  // kept for the requests alike.
+  curl_slist* headersFor(const std::string& method, const std::string& nameSpace);
 
   struct CurlDeleter {
     void operator()(void* curl) const;
+  };
+  struct HeaderListDeleter {
+    void operator()(curl_slist* list) const;
+  };
+  struct RequestHeaders {
+    std::string method;
+    std::string nameSpace;
+    std::unique_ptr<curl_slist, HeaderListDeleter> list;
   };
   std::unique_ptr<void, CurlDeleter> m_curl;
   std::string m_endpoint;  // origin + "/cimom"
@@ -91,6 +108,8 @@ class HttpTransport {
   long m_requestTimeoutMs;
   long m_connectionsOpened = 0;
   std::unique_ptr<char[]> m_errorBuffer;
+  std::string m_body;  // what post() returned last
+  std::vector<RequestHeaders> m_headerLists;
 };
 
 }  // namespace http

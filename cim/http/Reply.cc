@@ -1,5 +1,7 @@
 #include "http/Reply.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "types/Text.h"
@@ -9,22 +11,50 @@ namespace http {
 
 namespace {
 
-using text::lowerAscii;
+// Header lines are read in place: a reply's few lines of no interest cost no
+// allocation, those kept one each.
 
-std::string trimmed(const std::string& s) { return std::string(text::trimmed(s)); }
+using text::foldAscii;
+using text::trimmed;
+
+// Whether `s` is `name` (lower case) but for the case of its ASCII letters.
+bool isName(std::string_view s, std::string_view name) {
+  if (s.size() != name.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (foldAscii(s[i]) != name[i]) return false;
+  }
+  return true;
+}
+
+// Whether `s` holds `word` (lower case) but for the case of its ASCII letters.
+bool holds(std::string_view s, std::string_view word) {
+  for (std::size_t at = 0; at + word.size() <= s.size(); ++at) {
+    if (isName(s.substr(at, word.size()), word)) return true;
+  }
+  return false;
+}
 
 // For messages: at most 100 bytes, control bytes as "?".
-std::string printable(std::string s) { return text::printable(std::move(s), 100); }
+std::string printable(std::string_view s) {
+  return text::printable(std::string(s.substr(0, 100)), 100);
+}
+
+// The most a declared Content-Length reserves at once: a larger body grows as
+// it arrives.
+constexpr std::size_t kMostReserved = 16u << 20;
 
 }  // namespace
 
 bool Reply::onHeaderLine(const char* data, std::size_t size) {
-  const std::string line(data, size);
+  const std::string_view line(data, size);
   if (line.compare(0, 5, "HTTP/") == 0) {
+    std::string room = std::move(body);
     *this = Reply();
+    body = std::move(room);
+    body.clear();
     const std::size_t space = line.find(' ');
-    if (space != std::string::npos) {
-      const std::string rest = line.substr(space + 1);
+    if (space != std::string_view::npos) {
+      const std::string_view rest = line.substr(space + 1);
       long code = 0;
       std::size_t digits = 0;
       while (digits < rest.size() && digits < 3 && rest[digits] >= '0' && rest[digits] <= '9') {
@@ -47,21 +77,29 @@ bool Reply::onHeaderLine(const char* data, std::size_t size) {
     return true;
   }
   const std::size_t colon = line.find(':');
-  if (colon == std::string::npos) return true;
-  const std::string name = lowerAscii(trimmed(line.substr(0, colon)));
-  const std::string value = trimmed(line.substr(colon + 1));
-  if (name == "content-length") {
+  if (colon == std::string_view::npos) return true;
+  const std::string_view name = trimmed(line.substr(0, colon));
+  const std::string_view value = trimmed(line.substr(colon + 1));
+  if (isName(name, "content-length")) {
     hasLength = true;
-  } else if (name == "transfer-encoding") {
-    chunked = lowerAscii(value).find("chunked") != std::string::npos;
-  } else if (name == "content-type") {
+    length = 0;
+    for (char c : value) {
+      if (c < '0' || c > '9' || length > (std::size_t(1) << 40)) {
+        length = 0;
+        break;
+      }
+      length = length * 10 + static_cast<std::size_t>(c - '0');
+    }
+  } else if (isName(name, "transfer-encoding")) {
+    chunked = holds(value, "chunked");
+  } else if (isName(name, "content-type")) {
     contentType = printable(value);
-  } else if (name == "cimerror") {
+  } else if (isName(name, "cimerror")) {
     cimError = printable(value);
-  } else if (name == "cimstatuscode") {
+  } else if (isName(name, "cimstatuscode")) {
     cimStatusCode = printable(value);
-  } else if (name == "cimstatuscodedescription") {
-    cimStatusDescription = value.substr(0, 1024);
+  } else if (isName(name, "cimstatuscodedescription")) {
+    cimStatusDescription = std::string(value.substr(0, 1024));
   }
   return true;
 }
@@ -71,6 +109,7 @@ bool Reply::onBody(const char* data, std::size_t size, std::size_t cap) {
     tooLarge = true;
     return false;
   }
+  if (body.empty() && length > size) body.reserve(std::min({length, cap, kMostReserved}));
   body.append(data, size);
   return true;
 }

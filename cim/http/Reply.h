@@ -20,21 +20,24 @@ struct Reply {
   std::string cimStatusCode;
   std::string cimStatusDescription;
   bool hasLength = false;    // a Content-Length header was seen
+  std::size_t length = 0;    // its value, when it is a number
   bool chunked = false;      // Transfer-Encoding: chunked
   bool cutAtHeaders = false; // the transfer was stopped after the headers
   bool tooLarge = false;     // the body passed the size cap
   std::string body;
 
   // Takes one header line as curl delivers it (CRLF included). A new status
-  // line starts the reply afresh (after an interim 1xx).
+  // line starts the reply afresh (after an interim 1xx), keeping only the
+  // body's buffer, emptied.
   // Returns false to stop the transfer: at the end of the headers of an
   // error reply (a final status other than 200 and 204) that has neither a length nor
   // chunking. Such a reply ends only when the server closes the connection,
   // and a server that keeps it open would leave the client waiting for the
   // whole request timeout; its body is of no use anyway.
   bool onHeaderLine(const char* data, std::size_t size);
-  // Appends body bytes. Returns false, setting tooLarge, when the body
-  // would exceed `cap` bytes.
+  // Appends body bytes, first making room for the whole declared length (up
+  // to `cap`, and at most 16 MB at once). Returns false, setting tooLarge,
+  // when the body would exceed `cap` bytes.
   bool onBody(const char* data, std::size_t size, std::size_t cap);
 };
 

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -85,6 +87,42 @@ TEST(HttpTransportTest, SendsTheCimOperationRequest) {
   EXPECT_EQ(seen.substr(seen.find("\r\n\r\n") + 4), "<request/>");
 }
 
+// The transport keeps the header lists it built: every request must still
+// name its own method and namespace, whatever came before it, with more
+// pairs of them than it keeps.
+TEST(HttpTransportTest, EachRequestCarriesItsOwnMethodAndNamespace) {
+  std::vector<std::string> seen;
+  std::mutex mutex;
+  RawServer server([&](int fd) {
+    for (std::string request = readRequest(fd); !request.empty(); request = readRequest(fd)) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(headerValue(request, "CIMMethod") + " " +
+                       headerValue(request, "CIMObject") + " " + headerValue(request, "Expect"));
+      }
+      if (!sendAll(fd, okReply("<ok/>"))) return;
+    }
+  });
+  HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
+  std::vector<std::string> expected;
+  const auto post = [&](const std::string& method, const std::string& nameSpace,
+                        const std::string& encoded) {
+    EXPECT_EQ(transport.post(method, nameSpace, "<r/>"), "<ok/>");
+    expected.push_back(method + " " + encoded + " <absent>");
+  };
+  for (int round = 0; round < 2; ++round) {
+    post("GetInstance", "root/cimv2", "root%2Fcimv2");
+    post("EnumerateInstanceNames", "root/cimv2", "root%2Fcimv2");
+    post("GetInstance", "root/assoc", "root%2Fassoc");
+    for (int i = 0; i < 20; ++i) {
+      post("References", "ns/" + std::to_string(i), "ns%2F" + std::to_string(i));
+    }
+    post("GetInstance", "root/cimv2", "root%2Fcimv2");
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(seen, expected);
+}
+
 struct CredentialCase {
   const char* what;
   const char* userInfo;  // in the URL, "" for none
@@ -130,9 +168,57 @@ TEST(HttpTransportTest, CredentialsFromOptionsTakePrecedence) {
 TEST(HttpTransportTest, ReusesOneConnectionForManyRequests) {
   RawServer server(answerAlways(okReply("<ok/>")));
   HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), "<ok/>");
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), "<ok/>");
   EXPECT_EQ(server.acceptedConnections(), 1);
   EXPECT_EQ(transport.connectionsOpened(), 1);
+}
+
+std::string chunkedReply(const std::string& body, std::size_t chunk) {
+  std::ostringstream reply;
+  reply << "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < body.size(); at += chunk) {
+    const std::string piece = body.substr(at, chunk);
+    reply << std::hex << piece.size() << "\r\n" << piece << "\r\n";
+  }
+  reply << "0\r\n\r\n";
+  return reply.str();
+}
+
+// The transport keeps its reply buffer from one request to the next: each
+// body must still come back whole and alone, after a larger one, a smaller
+// one, a chunked one, and a failed request.
+TEST(HttpTransportTest, EachReplyOnAConnectionIsItsOwnBodyWhateverCameBefore) {
+  const std::string large = "<large>" + std::string(300000, 'L') + "</large>";
+  const std::string medium = "<medium>" + std::string(70000, 'M') + "</medium>";
+  const struct {
+    std::string reply;
+    std::string body;  // empty: the post fails
+  } cases[] = {
+      {okReply(large), large},
+      {okReply("<a/>"), "<a/>"},
+      {chunkedReply(medium, 4096), medium},
+      {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 7\r\n\r\n<oops/>", ""},
+      {okReply("<b/>"), "<b/>"},
+      {chunkedReply("<c/>", 2), "<c/>"},
+      {okReply(large), large},
+  };
+  std::atomic<std::size_t> next{0};
+  RawServer server([&](int fd) {
+    while (!readRequest(fd).empty()) {
+      const std::size_t i = next++;
+      if (i >= std::size(cases) || !sendAll(fd, cases[i].reply)) return;
+    }
+  });
+  HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
+  for (const auto& c : cases) {
+    if (c.body.empty()) {
+      EXPECT_THROW(transport.post("GetInstance", "root/cimv2", "<r/>"), TransportException);
+    } else {
+      EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), c.body);
+    }
+  }
+  EXPECT_EQ(server.acceptedConnections(), 1);
 }
 
 TEST(HttpTransportTest, ReconnectsWhenTheServerClosedTheConnection) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <utility>
 
 #include "vela/cim/CIMInstance.h"
 #include "vela/cim/CIMObjectPath.h"
@@ -25,6 +26,7 @@ class Enumeration {
   }
   std::size_t numberOfElements() const { return m_items.size(); }
   void addElement(const T& item) { m_items.push_back(item); }
+  void addElement(T&& item) { m_items.push_back(std::move(item)); }
   void clear() { m_items.clear(); }
 
  private:
@@ -44,6 +46,7 @@ class EnumerationBuilder : public ResultHandlerIFC<T> {
 
  protected:
   void doHandle(const T& x) override { m_target.addElement(x); }
+  void doHandleMoved(T&& x) override { m_target.addElement(std::move(x)); }
 
  private:
   Enumeration<T>& m_target;
