@@ -198,16 +198,18 @@ void CimServer::Impl::serve(const HttpRequest& request, HttpResponse& response) 
   std::string outcome;
   if (const ClassRequest* call = std::get_if<ClassRequest>(&checked)) {
     body = getClass(*call, outcome);
-  } else if (const UnservedMethod* call = std::get_if<UnservedMethod>(&checked)) {
-    body = encodeNotSupported(*call);
-    outcome = call->name + ": CIM_ERR_NOT_SUPPORTED (not served)";
+  } else if (const UnservedMethod* unserved = std::get_if<UnservedMethod>(&checked)) {
+    body = cim::xml::encodeNotSupported(unserved->call);
+    outcome = unserved->call.method + ": CIM_ERR_NOT_SUPPORTED (not served)";
   } else if (!m_options.associationOperations &&
              cim::xml::isAssociationOperation(
                  std::get<cim::xml::OperationRequest>(checked).op)) {
     const cim::xml::OperationRequest& call = std::get<cim::xml::OperationRequest>(checked);
-    const UnservedMethod unserved{call.messageId, cim::xml::operationName(call.op), true};
-    body = encodeNotSupported(unserved);
-    outcome = unserved.name + ": CIM_ERR_NOT_SUPPORTED (not served)";
+    cim::xml::CallHead head;
+    head.messageId = call.messageId;
+    head.method = cim::xml::operationName(call.op);
+    body = cim::xml::encodeNotSupported(head);
+    outcome = head.method + ": CIM_ERR_NOT_SUPPORTED (not served)";
   } else {
     body = runInstanceOperation(std::get<cim::xml::OperationRequest>(checked), outcome);
   }
@@ -240,23 +242,25 @@ std::string CimServer::Impl::getClass(const ClassRequest& call, std::string& out
             call.className.toString().toStdString();
   if (!serves(call.nameSpace)) {
     outcome += ": CIM_ERR_INVALID_NAMESPACE";
-    return encodeClassError(call, cim::CIM_ERR_INVALID_NAMESPACE,
-                            "namespace \"" + call.nameSpace.toStdString() + "\" is not served");
+    return cim::xml::encodeGetClassError(
+        call.messageId, cim::CIM_ERR_INVALID_NAMESPACE,
+        "namespace \"" + call.nameSpace.toStdString() + "\" is not served");
   }
   try {
     const cim::CIMClassArray classes = m_repository.getClasses(call.nameSpace);
     const cim::CIMClass* found = findClass(classes, call.className);
     if (found == nullptr) {
       outcome += ": CIM_ERR_NOT_FOUND";
-      return encodeClassError(call, cim::CIM_ERR_NOT_FOUND,
-                              "class " + call.className.toString().toStdString() +
-                                  " is not declared in " + call.nameSpace.toStdString());
+      return cim::xml::encodeGetClassError(call.messageId, cim::CIM_ERR_NOT_FOUND,
+                                           "class " + call.className.toString().toStdString() +
+                                               " is not declared in " +
+                                               call.nameSpace.toStdString());
     }
     outcome += ": OK";
-    return encodeClassResponse(call, *found, classes);
+    return cim::xml::encodeGetClassResponse(call.messageId, lineage(classes, *found));
   } catch (const std::exception& e) {
     outcome += ": CIM_ERR_FAILED";
-    return encodeClassError(call, cim::CIM_ERR_FAILED, e.what());
+    return cim::xml::encodeGetClassError(call.messageId, cim::CIM_ERR_FAILED, e.what());
   }
 }
 
