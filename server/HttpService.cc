@@ -21,7 +21,7 @@ namespace {
 // A request head larger than this is refused (414 while the request line
 // is still arriving, else 431): the connection's buffer holds the head
 // whole, and nothing a CIM client sends comes near it.
-constexpr std::size_t kHeadBytes = 16u * 1024u;
+constexpr std::size_t kHeadBytes = 8u * 1024u;
 // How much longer than its deadline a request may stay silent.
 constexpr int kSilenceMarginSeconds = 2;
 // How often the deadlines of requests being received are looked at.

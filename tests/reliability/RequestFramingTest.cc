@@ -2,7 +2,7 @@
 // before it is buffered further, as the server's socket shows it: one table
 // of byte streams, each sent whole and also one byte at a time, with the
 // answer expected. The server's request body cap is 32 bytes here; its head
-// limit (16 KiB) is the service's own.
+// limit (8 KiB) is the service's own.
 
 #include <gtest/gtest.h>
 
