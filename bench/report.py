@@ -380,6 +380,33 @@ def server_load(t):
         previous = throughput
 
 
+def server_cpu(t):
+    """The server process's own CPU (utime + stime from /proc/PID/stat) per
+    request of one bare libcurl client over keep-alive, beside that client's
+    CPU: what the server spends, apart from the round trip's wall time."""
+    area = "7 server CPU"
+    for prefix, what, target, items in (
+            ("BM_ServerCpuGetInstance", "server CPU per getInstance", 20.0, None),
+            ("BM_ServerCpuEnumerateInstances", "server CPU per enumerated instance (1000)", 3.0,
+             "instance"),
+            ("BM_ServerCpuEnumerateInstanceNames", "server CPU per enumerated name (1000)", None,
+             "name")):
+        name = t.find(prefix)
+        if name is None:
+            continue
+        if "error" in t.runs[name]:
+            t.missing(area, name)
+            continue
+        server = t.counter(name, "server_cpu_us")
+        client = t.counter(name, "client_cpu_us")
+        figure = server if items is None else t.counter(name, "server_cpu_us_per_item")
+        unit = "us" if items is None else f"us/{items}"
+        t.row(area, what, f"{figure:.2f} {unit}",
+              f"bare client {client:.1f} us/request, server {server:.1f} us/request",
+              "", f"<= {target:.0f} {unit}" if target else "",
+              yes(figure <= target) if target else "")
+
+
 def fleet(t):
     """policyctl --hosts at its default parallelism against one host at a
     time, in one process (--parallel 1) and in a shell loop."""
@@ -423,6 +450,7 @@ def main(args):
     store(t)
     store_targets(t)
     server_load(t)
+    server_cpu(t)
     fleet(t)
     t.print()
     failed = sorted(name for name, b in t.runs.items() if "error" in b)

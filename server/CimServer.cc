@@ -1,19 +1,16 @@
 #include "CimServer.h"
 
-#include <httplib.h>
-
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <variant>
 
 #include "Credentials.h"
-#include "FrontDoor.h"
 #include "GetClass.h"
 #include "OperationRunner.h"
 #include "RequestCheck.h"
-#include "RequestProcessor.h"
-#include "TlsContext.h"
+#include "HttpService.h"
+#include "TlsCredentials.h"
 #include "types/Text.h"
 #include "vela/cim/Exception.h"
 #include "xml/CIMXMLCodec.h"
@@ -26,9 +23,13 @@ namespace {
 const char kDefaultNamespace[] = "root/cimv2";
 const char kRealm[] = "Basic realm=\"vela-cimserver\"";
 
-std::optional<std::string> headerOf(const httplib::Request& request, const char* name) {
-  if (!request.has_header(name)) return std::nullopt;
-  return request.get_header_value(name);
+// The methods HTTP defines: others (M-POST among them) are 501.
+bool isHttpMethod(const std::string& method) {
+  for (const char* known : {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE",
+                            "PATCH"}) {
+    if (method == known) return true;
+  }
+  return false;
 }
 
 // Log lines hold text from requests: no control bytes, bounded length.
@@ -46,10 +47,13 @@ class CimServer::Impl {
 
   int start();
   void stop();
+  void serveConnection(int fd);
+  void runOnce();
 
  private:
-  void serve(const httplib::Request& request, httplib::Response& response);
-  bool authenticated(const httplib::Request& request, httplib::Response& response);
+  void route(const HttpRequest& request, HttpResponse& response);
+  void serve(const HttpRequest& request, HttpResponse& response);
+  bool authenticated(const HttpRequest& request, HttpResponse& response);
   bool serves(const cim::String& ns) const;
   // Return the response body; set `outcome` to the line to log.
   std::string runInstanceOperation(const cim::xml::OperationRequest& call, std::string& outcome);
@@ -63,9 +67,8 @@ class CimServer::Impl {
   cim::EmbeddedHandle& m_repository;
   std::optional<Credentials> m_credentials;
   cim::xml::DecodeLimits m_limits;
-  TlsContext m_tls;
-  std::unique_ptr<RequestProcessor> m_http;
-  std::unique_ptr<FrontDoor> m_frontDoor;
+  TlsCredentials m_tls;
+  std::unique_ptr<HttpService> m_http;
 };
 
 CimServer::Impl::Impl(const CimServerOptions& options, cim::EmbeddedHandle& repository)
@@ -77,83 +80,69 @@ CimServer::Impl::Impl(const CimServerOptions& options, cim::EmbeddedHandle& repo
   if (options.threads < 1) throw std::runtime_error("the thread count must be at least 1");
   m_limits.maxBytes = options.maxRequestBytes;
 
-  if (!options.tlsCertFile.empty()) m_tls = makeTlsContext(options.tlsCertFile, options.tlsKeyFile);
-  // The front door receives each request whole, within its limits, before
-  // httplib parses and routes it on a serving thread.
-  m_http = std::make_unique<RequestProcessor>();
-  m_http->set_payload_max_length(options.maxRequestBytes);
-  m_http->set_keep_alive_max_count(10000);
-  m_http->set_keep_alive_timeout(options.keepAliveSeconds);
-  m_http->Post("/cimom", [this](const httplib::Request& request, httplib::Response& response) {
-    serve(request, response);
-  });
-  // CIM operations are POSTed; other HTTP methods on /cimom are told so.
-  const httplib::Server::Handler postOnly = [this](const httplib::Request& request,
-                                                   httplib::Response& response) {
+  if (!options.tlsCertFile.empty()) {
+    m_tls = loadTlsCredentials(options.tlsCertFile, options.tlsKeyFile);
+  }
+}
+
+void CimServer::Impl::route(const HttpRequest& request, HttpResponse& response) {
+  if (!isHttpMethod(request.method())) {
+    response.status = 501;
+    log("501: a method that is not HTTP's");
+  } else if (request.path() != "/cimom") {
+    response.status = 404;
+    log("404: " + request.method() + " " + request.path());
+  } else if (request.method() != "POST") {
+    // CIM operations are POSTed; other HTTP methods on /cimom are told so.
     response.status = 405;
-    response.set_header("Allow", "POST");
-    log("405: " + request.method + " " + request.path);
-  };
-  m_http->Get("/cimom", postOnly);
-  m_http->Put("/cimom", postOnly);
-  m_http->Delete("/cimom", postOnly);
-  m_http->Patch("/cimom", postOnly);
-  m_http->Options("/cimom", postOnly);
-  // Nothing below should throw; should it, the client gets a 500 and the
-  // log says what.
-  m_http->set_exception_handler(
-      [this](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        response.status = 500;
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          log(std::string("500: ") + e.what());
-        } catch (...) {
-          log("500: unknown exception");
-        }
-      });
-  m_http->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-    if (response.status == 413) log("413: request larger than the limit");
-    if (response.status == 404) log("404: " + request.method + " " + request.path);
-  });
+    response.headers.emplace_back("Allow", "POST");
+    log("405: " + request.method() + " " + request.path());
+  } else {
+    serve(request, response);
+  }
 }
 
 int CimServer::Impl::start() {
-  if (m_frontDoor) throw std::runtime_error("the server is already started");
-  FrontDoorOptions door;
-  door.address = m_options.bindAddress;
-  door.port = m_options.port;
-  door.threads = m_options.threads;
-  door.keepAliveSeconds = m_options.keepAliveSeconds;
-  door.requestSeconds = m_options.requestSeconds;
-  door.maxConnections = m_options.maxConnections;
-  door.framing.maxBodyBytes = m_options.maxRequestBytes;
-  door.tls = m_tls.get();
-  door.log = [this](const std::string& line) { log(line); };
-  auto frontDoor = std::make_unique<FrontDoor>(door, *m_http);
-  const int port = frontDoor->bind();
+  if (m_http) throw std::runtime_error("the server is already started");
+  HttpServiceOptions http;
+  http.address = m_options.bindAddress;
+  http.port = m_options.port;
+  http.threads = m_options.threads;
+  http.keepAliveSeconds = m_options.keepAliveSeconds;
+  http.requestSeconds = m_options.requestSeconds;
+  http.maxConnections = m_options.maxConnections;
+  http.maxBodyBytes = m_options.maxRequestBytes;
+  http.tlsCertificatePem = m_tls.certificatePem;
+  http.tlsKeyPem = m_tls.keyPem;
+  http.callerDriven = m_options.callerDriven;
+  http.log = [this](const std::string& line) { log(line); };
+  auto service = std::make_unique<HttpService>(
+      http, [this](const HttpRequest& request, HttpResponse& response) { route(request, response); });
+  const int port = service->start();
   if (port < 0) {
     throw std::runtime_error("cannot listen on " + m_options.bindAddress + ":" +
                              std::to_string(m_options.port) +
                              " (address not available, or the port is in use)");
   }
-  frontDoor->start();
-  m_frontDoor = std::move(frontDoor);
+  m_http = std::move(service);
   return port;
 }
 
 void CimServer::Impl::stop() {
-  if (m_frontDoor) m_frontDoor->stop();
+  if (m_http) m_http->stop();
 }
 
-bool CimServer::Impl::authenticated(const httplib::Request& request,
-                                    httplib::Response& response) {
+void CimServer::Impl::serveConnection(int fd) { m_http->serve(fd); }
+
+void CimServer::Impl::runOnce() { m_http->runOnce(); }
+
+bool CimServer::Impl::authenticated(const HttpRequest& request, HttpResponse& response) {
   if (!m_credentials) return true;
   std::string user;
-  const std::optional<std::string> authorization = headerOf(request, "Authorization");
+  const std::optional<std::string> authorization = request.header("Authorization");
   if (authorization && m_credentials->accepts(*authorization, user)) return true;
   response.status = 401;
-  response.set_header("WWW-Authenticate", kRealm);
+  response.headers.emplace_back("WWW-Authenticate", kRealm);
   if (user.empty()) {
     log("401: no credentials given");
   } else if (m_credentials->lists(user)) {
@@ -186,17 +175,17 @@ std::string CimServer::Impl::encode(const cim::xml::OperationResponse& response)
   }
 }
 
-void CimServer::Impl::serve(const httplib::Request& request, httplib::Response& response) {
+void CimServer::Impl::serve(const HttpRequest& request, HttpResponse& response) {
   if (!authenticated(request, response)) return;
   CimHeaders headers;
-  headers.cimOperation = headerOf(request, "CIMOperation");
-  headers.cimMethod = headerOf(request, "CIMMethod");
-  headers.cimObject = headerOf(request, "CIMObject");
-  headers.cimProtocolVersion = headerOf(request, "CIMProtocolVersion");
-  const CheckedRequest checked = checkRequest(headers, request.body, m_limits);
+  headers.cimOperation = request.header("CIMOperation");
+  headers.cimMethod = request.header("CIMMethod");
+  headers.cimObject = request.header("CIMObject");
+  headers.cimProtocolVersion = request.header("CIMProtocolVersion");
+  const CheckedRequest checked = checkRequest(headers, request.body(), m_limits);
   if (const Rejection* rejection = std::get_if<Rejection>(&checked)) {
     response.status = rejection->status;
-    response.set_header("CIMError", rejection->cimError);
+    response.headers.emplace_back("CIMError", rejection->cimError);
     log(std::to_string(rejection->status) + " " + rejection->cimError + ": " + rejection->detail);
     return;
   }
@@ -204,22 +193,25 @@ void CimServer::Impl::serve(const httplib::Request& request, httplib::Response& 
   std::string outcome;
   if (const ClassRequest* call = std::get_if<ClassRequest>(&checked)) {
     body = getClass(*call, outcome);
-  } else if (const UnservedMethod* call = std::get_if<UnservedMethod>(&checked)) {
-    body = encodeNotSupported(*call);
-    outcome = call->name + ": CIM_ERR_NOT_SUPPORTED (not served)";
+  } else if (const UnservedMethod* unserved = std::get_if<UnservedMethod>(&checked)) {
+    body = cim::xml::encodeNotSupported(unserved->call);
+    outcome = unserved->call.method + ": CIM_ERR_NOT_SUPPORTED (not served)";
   } else if (!m_options.associationOperations &&
              cim::xml::isAssociationOperation(
                  std::get<cim::xml::OperationRequest>(checked).op)) {
     const cim::xml::OperationRequest& call = std::get<cim::xml::OperationRequest>(checked);
-    const UnservedMethod unserved{call.messageId, cim::xml::operationName(call.op), true};
-    body = encodeNotSupported(unserved);
-    outcome = unserved.name + ": CIM_ERR_NOT_SUPPORTED (not served)";
+    cim::xml::CallHead head;
+    head.messageId = call.messageId;
+    head.method = cim::xml::operationName(call.op);
+    body = cim::xml::encodeNotSupported(head);
+    outcome = head.method + ": CIM_ERR_NOT_SUPPORTED (not served)";
   } else {
     body = runInstanceOperation(std::get<cim::xml::OperationRequest>(checked), outcome);
   }
   response.status = 200;
-  response.set_header("CIMOperation", "MethodResponse");
-  response.set_content(body, "application/xml; charset=\"utf-8\"");
+  response.headers.emplace_back("CIMOperation", "MethodResponse");
+  response.headers.emplace_back("Content-Type", "application/xml; charset=\"utf-8\"");
+  response.body = std::move(body);
   log(outcome);
 }
 
@@ -245,23 +237,25 @@ std::string CimServer::Impl::getClass(const ClassRequest& call, std::string& out
             call.className.toString().toStdString();
   if (!serves(call.nameSpace)) {
     outcome += ": CIM_ERR_INVALID_NAMESPACE";
-    return encodeClassError(call, cim::CIM_ERR_INVALID_NAMESPACE,
-                            "namespace \"" + call.nameSpace.toStdString() + "\" is not served");
+    return cim::xml::encodeGetClassError(
+        call.messageId, cim::CIM_ERR_INVALID_NAMESPACE,
+        "namespace \"" + call.nameSpace.toStdString() + "\" is not served");
   }
   try {
     const cim::CIMClassArray classes = m_repository.getClasses(call.nameSpace);
     const cim::CIMClass* found = findClass(classes, call.className);
     if (found == nullptr) {
       outcome += ": CIM_ERR_NOT_FOUND";
-      return encodeClassError(call, cim::CIM_ERR_NOT_FOUND,
-                              "class " + call.className.toString().toStdString() +
-                                  " is not declared in " + call.nameSpace.toStdString());
+      return cim::xml::encodeGetClassError(call.messageId, cim::CIM_ERR_NOT_FOUND,
+                                           "class " + call.className.toString().toStdString() +
+                                               " is not declared in " +
+                                               call.nameSpace.toStdString());
     }
     outcome += ": OK";
-    return encodeClassResponse(call, *found, classes);
+    return cim::xml::encodeGetClassResponse(call.messageId, lineage(classes, *found));
   } catch (const std::exception& e) {
     outcome += ": CIM_ERR_FAILED";
-    return encodeClassError(call, cim::CIM_ERR_FAILED, e.what());
+    return cim::xml::encodeGetClassError(call.messageId, cim::CIM_ERR_FAILED, e.what());
   }
 }
 
@@ -285,6 +279,10 @@ CimServer::~CimServer() { stop(); }
 int CimServer::start() { return m_impl->start(); }
 
 void CimServer::stop() { m_impl->stop(); }
+
+void CimServer::serveConnection(int fd) { m_impl->serveConnection(fd); }
+
+void CimServer::runOnce() { m_impl->runOnce(); }
 
 }  // namespace server
 }  // namespace vela

@@ -48,6 +48,10 @@ struct CimServerOptions {
   // false they are answered CIM_ERR_NOT_SUPPORTED, as by a CIMOM that lacks
   // them.
   bool associationOperations = true;
+  // True: no listening socket and no threads of its own; connections come
+  // through serveConnection and move on in runOnce, on the caller's thread
+  // (the request fuzzer's way in).
+  bool callerDriven = false;
   // PEM files: both given, the server speaks HTTPS only.
   std::string tlsCertFile;
   std::string tlsKeyFile;
@@ -78,6 +82,12 @@ class CimServer {
   // Throws: std::runtime_error when the address cannot be bound or the TLS
   //         files cannot be used.
   int start();
+  // Serves the connected socket `fd` as an accepted connection, and owns it.
+  // Requires: started.
+  void serveConnection(int fd);
+  // callerDriven: reads, serves and writes what the connections have ready
+  // now, without waiting. Requires: started.
+  void runOnce();
   // Stops serving: closes idle connections and waits for the requests in
   // progress and their responses (each at most requestSeconds). Idempotent.
   void stop();

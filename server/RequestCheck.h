@@ -9,7 +9,6 @@
 #include <variant>
 
 #include "GetClass.h"
-#include "UnservedMethod.h"
 #include "xml/CIMXMLCodec.h"
 
 namespace vela {
@@ -31,12 +30,21 @@ struct Rejection {
   std::string detail;
 };
 
+// A valid call of a method this server does not have: an intrinsic one
+// other than the instance and association operations and GetClass, or any
+// extrinsic (METHODCALL) one. A CIM server answers those as it answers any
+// operation it lacks: a normal response carrying CIM_ERR_NOT_SUPPORTED,
+// which a client tells apart from a request it got wrong (those are 400s).
+struct UnservedMethod {
+  cim::xml::CallHead call;
+};
+
 // What a request turned out to be: one of the instance or association operations, a
 // GetClass, a method the server does not have, or a request it refuses.
 using CheckedRequest =
     std::variant<cim::xml::OperationRequest, ClassRequest, UnservedMethod, Rejection>;
 
-// Checks and decodes one request. The rejections:
+// Checks and decodes one request, parsing its body once. The rejections:
 //   501 unsupported-protocol-version  CIMProtocolVersion is not 1.x
 //   400 unsupported-operation   CIMOperation is not MethodCall
 //   400 header-mismatch         CIMMethod or CIMObject missing, or not the

@@ -1,8 +1,8 @@
 // vela-cimserver: serves the embedded repository as a CIM-XML server.
 
+#include <gnutls/gnutls.h>
+#include <microhttpd.h>
 #include <openssl/crypto.h>
-
-#include <httplib.h>
 
 #include <vela/cim/Version.h>
 
@@ -28,8 +28,10 @@ int main(int argc, char** argv) {
                "Associators and AssociatorNames on POST /cimom."};
   app.set_version_flag("--version", std::string("vela-cimserver ") + VELA_CIMSERVER_VERSION +
                                        "\nlibvela-cim " + cim::libraryVersion() + "\n" +
-                                       cim::componentVersions() + ", cpp-httplib " +
-                                       CPPHTTPLIB_VERSION + ", " + OpenSSL_version(OPENSSL_VERSION));
+                                       cim::componentVersions() + ", libmicrohttpd " +
+                                       MHD_get_version() + ", GnuTLS " +
+                                       gnutls_check_version(nullptr) + ", " +
+                                       OpenSSL_version(OPENSSL_VERSION));
   app.add_option("--repository", options.repositoryUrl,
                  "memory:, memory:?mof=FILE, sqlite:PATH or sqlite:PATH?mof=FILE")
       ->capture_default_str();

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "vela/cim/Array.h"
 #include "vela/cim/CIMClass.h"
@@ -28,6 +29,14 @@ namespace xml {
 class CIMXMLEncodeException : public Exception {
  public:
   using Exception::Exception;
+};
+
+// Bytes that are not well-formed XML (truncated, mismatched tags, no root
+// element): a server answers them apart from well-formed XML that is not a
+// valid CIM-XML message.
+class CIMXMLMalformedException : public CIMXMLParseException {
+ public:
+  using CIMXMLParseException::CIMXMLParseException;
 };
 
 enum class Operation {
@@ -138,6 +147,56 @@ std::string encodeRequest(const OperationRequest& request);
 // Throws: CIMXMLParseException for malformed or unexpected XML (no DTD, no
 // entity declarations, limits exceeded).
 OperationRequest decodeRequest(const std::string& body, const DecodeLimits& limits = DecodeLimits());
+
+// The head of one call, which a server checks against the call's HTTP
+// headers and routes on.
+struct CallHead {
+  std::string messageId;
+  std::string method;      // IMETHODCALL's or METHODCALL's NAME, as called
+  bool intrinsic = true;   // IMETHODCALL; false for an extrinsic METHODCALL
+  std::string nameSpace;   // intrinsic: LOCALNAMESPACEPATH's NAMESPACE names joined by "/"
+};
+
+// A call decoded once: its head and what the server does with it.
+struct DecodedCall {
+  enum Kind {
+    kOperation,  // one of the ten operations: `request`
+    kGetClass,   // GetClass of `className`
+    kUnserved,   // a valid call of a method this codec does not decode
+    kInvalid     // the head is valid, the rest is not: `failure` says why
+  };
+  CallHead head;
+  Kind kind = kInvalid;
+  OperationRequest request;
+  CIMName className;
+  std::string failure;
+};
+
+// Decodes a request body once into its head and its call: an IMETHODCALL of
+// the ten operations (strictly, as decodeRequest does), GetClass (its
+// ClassName; the other parameters are ignored), or another intrinsic or an
+// extrinsic method (kUnserved). A body whose head is valid but whose call is
+// not is kInvalid, so that the head can still be checked first.
+// Throws: CIMXMLMalformedException for bytes that are not well-formed XML;
+//         CIMXMLParseException for refused markup (a DTD, entity
+//         declarations) or a body without CIM/MESSAGE/SIMPLEREQ holding an
+//         IMETHODCALL or METHODCALL with a method name.
+DecodedCall decodeCall(const std::string& body, const DecodeLimits& limits = DecodeLimits());
+
+// GetClass replies. `lineage` is the class asked for and its superclasses,
+// the root first: the reply holds the last one with every property of the
+// chain, each from the class that declares it last, with only the Key (and
+// the class's Association) qualifier.
+// Throws: CIMXMLEncodeException for a name XML cannot carry.
+std::string encodeGetClassResponse(const std::string& messageId,
+                                   const std::vector<const CIMClass*>& lineage);
+// Returns a GetClass reply carrying the ERROR `code`, `description`.
+std::string encodeGetClassError(const std::string& messageId, int code,
+                                const std::string& description);
+// Returns the reply to a call of a method the server lacks: its
+// IMETHODRESPONSE (or METHODRESPONSE) named as called, holding
+// CIM_ERR_NOT_SUPPORTED.
+std::string encodeNotSupported(const CallHead& call);
 
 // The instances of an association reply go out as VALUE.OBJECTWITHPATH with
 // INSTANCEPATH when their path names a host, else as

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "xml/CIMXMLCodec.h"
 #include "xml/MarkupCheck.h"
 
 namespace cim {
@@ -24,22 +25,22 @@ Document::Document(std::string_view text, const DecodeContext& ctx) {
   if (!result) {
     const std::size_t offset = std::min<std::size_t>(result.offset, text.size());
     const std::size_t line = 1 + std::count(text.begin(), text.begin() + offset, '\n');
-    throw CIMXMLParseException(std::string("CIM-XML: malformed XML (") + result.description() +
+    throw CIMXMLMalformedException(std::string("CIM-XML: malformed XML (") + result.description() +
                                ") at byte " + std::to_string(offset) + " (line " +
                                std::to_string(line) + ")" + where);
   }
   for (pugi::xml_node n = m_doc.first_child(); n; n = n.next_sibling()) {
     if (n.type() == pugi::node_element) {
       if (m_root) {
-        throw CIMXMLParseException(std::string("CIM-XML: a second root element ") + n.name() +
+        throw CIMXMLMalformedException(std::string("CIM-XML: a second root element ") + n.name() +
                                    " after " + m_root.name() + where);
       }
       m_root = n;
     } else if (!DecodeContext::isBlank(n.value())) {
-      throw CIMXMLParseException("CIM-XML: character data outside the root element" + where);
+      throw CIMXMLMalformedException("CIM-XML: character data outside the root element" + where);
     }
   }
-  if (!m_root) throw CIMXMLParseException("CIM-XML: no root element" + where);
+  if (!m_root) throw CIMXMLMalformedException("CIM-XML: no root element" + where);
 }
 
 }  // namespace xml

@@ -19,8 +19,9 @@ namespace xml {
 // either. Not copyable; the nodes live as long as it does.
 class Document {
  public:
-  // Throws: CIMXMLParseException for malformed XML (truncated, mismatched
-  // tags, refused markup), or when there is not exactly one root element.
+  // Throws: CIMXMLMalformedException for malformed XML (truncated,
+  // mismatched tags) or not exactly one root element; CIMXMLParseException
+  // for refused markup (a DTD, entity declarations).
   // `ctx` supplies the element path prefix for messages.
   Document(std::string_view text, const DecodeContext& ctx);
   Document(const Document&) = delete;

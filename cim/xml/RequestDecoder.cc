@@ -166,13 +166,13 @@ class RequestReader {
 
 }  // namespace
 
-OperationRequest decodeRequest(const std::string& body, const DecodeLimits& limits) {
-  checkBodySize(body.size(), limits);
-  const DecodeContext ctx(limits, String());
-  const Document document(body, ctx);
+namespace {
+
+// The operation an IMETHODCALL in `root` (the CIM element) calls, decoded
+// strictly.
+OperationRequest decodeOperation(pugi::xml_node root, const DecodeContext& ctx) {
   OperationRequest request;
-  const pugi::xml_node call =
-      decodeEnvelope(document.root(), "SIMPLEREQ", "IMETHODCALL", ctx, request.messageId);
+  const pugi::xml_node call = decodeEnvelope(root, "SIMPLEREQ", "IMETHODCALL", ctx, request.messageId);
   const std::string_view method = ctx.requireAttribute(call, "NAME");
   try {
     request.op = operationFromName(std::string(method));
@@ -196,6 +196,105 @@ OperationRequest decodeRequest(const std::string& body, const DecodeLimits& limi
   if (!seenNamespace) ctx.fail(call, "IMETHODCALL lacks LOCALNAMESPACEPATH");
   reader.finish(call);
   return request;
+}
+
+// A CIM method name: a letter or "_", then letters, digits and "_".
+bool isIdentifier(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char c : name) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '_') return false;
+  }
+  return true;
+}
+
+bool isServedOperation(const std::string& name) {
+  try {
+    operationFromName(name);
+    return true;
+  } catch (const CIMXMLParseException&) {
+    return false;
+  }
+}
+
+// "root/cimv2" from LOCALNAMESPACEPATH's NAMESPACE elements, as given.
+std::string namespaceOf(pugi::xml_node call) {
+  std::string ns;
+  for (pugi::xml_node part : call.child("LOCALNAMESPACEPATH").children("NAMESPACE")) {
+    if (!ns.empty()) ns += '/';
+    ns += part.attribute("NAME").value();
+  }
+  return ns;
+}
+
+// GetClass's ClassName, or an empty name when it has none.
+CIMName classNameOf(pugi::xml_node call) {
+  for (pugi::xml_node parameter : call.children("IPARAMVALUE")) {
+    if (!String(parameter.attribute("NAME").value()).equalsIgnoreCase("ClassName")) continue;
+    const pugi::xml_attribute name = parameter.child("CLASSNAME").attribute("NAME");
+    if (!name || name.value()[0] == '\0') return CIMName();
+    return CIMName(name.value());
+  }
+  return CIMName();
+}
+
+}  // namespace
+
+OperationRequest decodeRequest(const std::string& body, const DecodeLimits& limits) {
+  checkBodySize(body.size(), limits);
+  const DecodeContext ctx(limits, String());
+  const Document document(body, ctx);
+  return decodeOperation(document.root(), ctx);
+}
+
+DecodedCall decodeCall(const std::string& body, const DecodeLimits& limits) {
+  checkBodySize(body.size(), limits);
+  const DecodeContext ctx(limits, String());
+  const Document document(body, ctx);
+  DecodedCall decoded;
+  CallHead& head = decoded.head;
+  // The head is read leniently, so that a call the codec does not decode
+  // (an extrinsic method, another intrinsic one) is still known by its name.
+  const pugi::xml_node root = document.root();
+  const pugi::xml_node message =
+      std::string_view(root.name()) == "CIM" ? root.child("MESSAGE") : pugi::xml_node();
+  const pugi::xml_node simple = message.child("SIMPLEREQ");
+  head.messageId = message.attribute("ID").value();
+  if (const pugi::xml_node extrinsic = simple.child("METHODCALL")) {
+    head.method = extrinsic.attribute("NAME").value();
+    head.intrinsic = false;
+    if (!isIdentifier(head.method)) {
+      throw CIMXMLParseException("CIM-XML: METHODCALL without a method name");
+    }
+    decoded.kind = DecodedCall::kUnserved;
+    return decoded;
+  }
+  const pugi::xml_node call = simple.child("IMETHODCALL");
+  if (!call) throw CIMXMLParseException("CIM-XML: no CIM/MESSAGE/SIMPLEREQ/IMETHODCALL");
+  head.method = call.attribute("NAME").value();
+  if (!isIdentifier(head.method)) {
+    throw CIMXMLParseException("CIM-XML: IMETHODCALL without a method name");
+  }
+  head.nameSpace = namespaceOf(call);
+  if (String(head.method).equalsIgnoreCase("GetClass")) {
+    decoded.className = classNameOf(call);
+    decoded.kind = decoded.className.empty() ? DecodedCall::kInvalid : DecodedCall::kGetClass;
+    if (decoded.kind == DecodedCall::kInvalid) decoded.failure = "GetClass without a ClassName";
+    return decoded;
+  }
+  if (!isServedOperation(head.method)) {
+    decoded.kind = DecodedCall::kUnserved;
+    return decoded;
+  }
+  try {
+    decoded.request = decodeOperation(root, ctx);
+    decoded.kind = DecodedCall::kOperation;
+  } catch (const Exception& e) {
+    // CIMXMLParseException, or a value that could not be built.
+    decoded.kind = DecodedCall::kInvalid;
+    decoded.failure = e.what();
+  }
+  return decoded;
 }
 
 }  // namespace xml

@@ -33,7 +33,7 @@ TEST(CommandTest, VersionNamesTheServerAndTheLibrariesLoaded) {
   const Completed version = server({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   for (const char* part : {"vela-cimserver ", "libvela-cim ", "libcurl ", "SQLite ", "pugixml ",
-                           "cpp-httplib ", "OpenSSL "}) {
+                           "libmicrohttpd ", "GnuTLS ", "OpenSSL "}) {
     EXPECT_NE(version.output.find(part), std::string::npos) << part << ": " << version.output;
   }
 }
