@@ -224,7 +224,10 @@ std::string encodeRequest(const OperationRequest& request) {
 }
 
 std::string encodeResponse(const OperationResponse& response) {
-  XmlWriter w;
+  // Sized for what the reply holds (an enumerated instance with its path
+  // takes about 2 KB, a path about 1 KB), so that a reply of thousands is
+  // not copied over and over as its buffer doubles.
+  XmlWriter w(1024 + 2048 * response.instances.size() + 1024 * response.paths.size());
   openEnvelope(w, response.messageId, "SIMPLERSP");
   w.open("IMETHODRESPONSE");
   w.attribute("NAME", operationName(response.op));

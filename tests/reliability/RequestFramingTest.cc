@@ -111,9 +111,13 @@ class RequestFramingTest : public ::testing::Test {
       case Outcome::kServed:
         for (int i = 0; i < c.requests; ++i) {
           ASSERT_TRUE(reader.read(reply, true, 10000)) << "answer " << i;
-          if (i == 0) EXPECT_EQ(reply.status(), c.status) << reply.head;
+          if (i == 0) {
+            EXPECT_EQ(reply.status(), c.status) << reply.head;
+          }
           // Only the handler answers these: framing refusals carry no CIMError.
-          if (reply.status() == 400) EXPECT_NE(reply.header("CIMError"), "") << reply.head;
+          if (reply.status() == 400) {
+            EXPECT_NE(reply.header("CIMError"), "") << reply.head;
+          }
         }
         break;
       case Outcome::kRefused:
