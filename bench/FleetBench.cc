@@ -50,7 +50,8 @@ std::string ruleSet() {
   std::string text = "{\"formatVersion\": 1, \"rules\": [";
   for (int i = 0; i < kRules; ++i) {
     if (i > 0) text += ", ";
-    text += "{\"name\": \"" + ruleName(i) + "\", \"group\": \"bench\", \"enabled\": 1, "
+    text += "{\"name\": \"" + ruleName(i) +
+            "\", \"group\": \"bench\", \"enabled\": 1, "
             "\"conditions\": [{\"name\": \"cpu\", \"instance\": \"web01\", \"variable\": "
             "\"CpuLoad\", \"operator\": \">\", \"value\": \"90\"}, {\"name\": \"mem\", "
             "\"instance\": \"web01\", \"variable\": \"MemFree\", \"operator\": \"<\", "

@@ -123,9 +123,9 @@ void postBatch(benchmark::State& state, const char* method,
   const std::string methodHeader = std::string("CIMMethod: ") + method;
   CURL* curl = curl_easy_init();
   curl_slist* headers = nullptr;
-  for (const char* line : {"Content-Type: application/xml; charset=\"utf-8\"",
-                           "CIMOperation: MethodCall", methodHeader.c_str(),
-                           "CIMObject: root%2Fcimv2", "Expect:"}) {
+  for (const char* line :
+       {"Content-Type: application/xml; charset=\"utf-8\"", "CIMOperation: MethodCall",
+        methodHeader.c_str(), "CIMObject: root%2Fcimv2", "Expect:"}) {
     headers = curl_slist_append(headers, line);
   }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());

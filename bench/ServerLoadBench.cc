@@ -115,8 +115,8 @@ void BM_ServerUnderLoad(benchmark::State& state) {
 // 1, 8, the core count and kMaxClients, in order, each once; only 1 in quick
 // mode.
 void clientCounts(benchmark::internal::Benchmark* b) {
-  std::vector<std::int64_t> counts = {1, 8, static_cast<std::int64_t>(std::thread::hardware_concurrency()),
-                                      kMaxClients};
+  std::vector<std::int64_t> counts = {
+      1, 8, static_cast<std::int64_t>(std::thread::hardware_concurrency()), kMaxClients};
   std::sort(counts.begin(), counts.end());
   counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
   counts.erase(std::remove_if(counts.begin(), counts.end(),

@@ -41,8 +41,8 @@ Store& storeOf(std::int64_t size) {
   static std::map<std::int64_t, Store> stores;
   Store& store = stores[size];
   if (store.client) return store;
-  store.client.reset(new cim::CIMClient(
-      sqliteURL(dir.file("store-" + std::to_string(size) + ".db")), kNameSpace));
+  store.client.reset(
+      new cim::CIMClient(sqliteURL(dir.file("store-" + std::to_string(size) + ".db")), kNameSpace));
   addComputerSystem(*store.client);
   const std::int64_t step = size / 1000 > 0 ? size / 1000 : 1;
   for (std::int64_t i = 0; i < size; ++i) {

@@ -118,11 +118,12 @@ enum class Framing { kLength, kChunked };
 // `body` as the POST of `method` to /cimom. `extra` holds more header lines.
 std::string httpRequest(const char* method, const std::string& body, Framing framing,
                         const std::string& cimObject, const std::string& extra = std::string()) {
-  std::string head = "POST /cimom HTTP/1.1\r\nHost: localhost:5988\r\n"
-                     "Content-Type: application/xml; charset=\"utf-8\"\r\n"
-                     "CIMOperation: MethodCall\r\nCIMMethod: " +
-                     std::string(method) + "\r\nCIMObject: " + cimObject +
-                     "\r\nCIMProtocolVersion: 1.0\r\n" + extra;
+  std::string head =
+      "POST /cimom HTTP/1.1\r\nHost: localhost:5988\r\n"
+      "Content-Type: application/xml; charset=\"utf-8\"\r\n"
+      "CIMOperation: MethodCall\r\nCIMMethod: " +
+      std::string(method) + "\r\nCIMObject: " + cimObject + "\r\nCIMProtocolVersion: 1.0\r\n" +
+      extra;
   if (framing == Framing::kLength) {
     return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   }
@@ -136,7 +137,7 @@ std::string httpRequest(const char* method, const std::string& body, Framing fra
          chunk(body.substr(half)) + "0\r\n\r\n";
 }
 
-const char kGoodCredentials[] = "Authorization: Basic ZnV6ejpzZWNyZXQ=\r\n";  // fuzz:secret
+const char kGoodCredentials[] = "Authorization: Basic ZnV6ejpzZWNyZXQ=\r\n";   // fuzz:secret
 const char kWrongCredentials[] = "Authorization: basic ZnV6ejp3cm9uZw==\r\n";  // fuzz:wrong
 const char kEncodedNameSpace[] = "root%2Ffuzz";
 
@@ -184,8 +185,8 @@ void writeRequests(const std::string& dir) {
   OperationRequest modify = request(Operation::ModifyInstance);
   modify.instance = ruleInstance();
   modify.includeQualifiers = true;
-  write(dir + "/modify.http", httpRequest("ModifyInstance", encodeRequest(modify),
-                                          Framing::kLength, kNameSpace, kWrongCredentials));
+  write(dir + "/modify.http", httpRequest("ModifyInstance", encodeRequest(modify), Framing::kLength,
+                                          kNameSpace, kWrongCredentials));
   OperationRequest remove = request(Operation::DeleteInstance);
   remove.path = rulePath();
   write(dir + "/delete.http",
@@ -198,13 +199,13 @@ void writeRequests(const std::string& dir) {
   instances.className = "Ex_Rule";
   instances.deepInheritance = false;
   instances.includeClassOrigin = true;
-  write(dir + "/enum-instances.http", httpRequest("EnumerateInstances", encodeRequest(instances),
-                                                  Framing::kChunked, kNameSpace));
+  write(dir + "/enum-instances.http",
+        httpRequest("EnumerateInstances", encodeRequest(instances), Framing::kChunked, kNameSpace));
   write(dir + "/get-class.http",
         httpRequest("GetClass", kGetClassBody, Framing::kLength, kEncodedNameSpace));
   write(dir + "/extrinsic-expect-continue.http",
         "\r\n\r\n" + httpRequest("Reset", kMethodCallBody, Framing::kLength, kNameSpace,
-                                   "Expect: 100-continue\r\n"));
+                                 "Expect: 100-continue\r\n"));
   OperationRequest getCreated = request(Operation::GetInstance);
   getCreated.path = rulePath();
   write(dir + "/create-then-get.http",

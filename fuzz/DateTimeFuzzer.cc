@@ -60,7 +60,8 @@ void checkInstant(const std::uint8_t* data) {
   std::memcpy(&seconds, data, sizeof seconds);
   std::memcpy(&microseconds, data + sizeof seconds, sizeof microseconds);
   try {
-    const cim::CIMDateTime converted(cim::DateTime(static_cast<std::time_t>(seconds), microseconds));
+    const cim::CIMDateTime converted(
+        cim::DateTime(static_cast<std::time_t>(seconds), microseconds));
     require(!converted.isInterval());
     require(cim::CIMDateTime(converted.toString()) == converted);
   } catch (const cim::DateTimeException&) {

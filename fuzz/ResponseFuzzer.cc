@@ -23,11 +23,16 @@ namespace {
 
 using cim::xml::Operation;
 
-const Operation kOperations[] = {Operation::CreateInstance,         Operation::GetInstance,
-                                 Operation::ModifyInstance,         Operation::DeleteInstance,
-                                 Operation::EnumerateInstanceNames, Operation::EnumerateInstances,
-                                 Operation::References,             Operation::ReferenceNames,
-                                 Operation::Associators,            Operation::AssociatorNames};
+const Operation kOperations[] = {Operation::CreateInstance,
+                                 Operation::GetInstance,
+                                 Operation::ModifyInstance,
+                                 Operation::DeleteInstance,
+                                 Operation::EnumerateInstanceNames,
+                                 Operation::EnumerateInstances,
+                                 Operation::References,
+                                 Operation::ReferenceNames,
+                                 Operation::Associators,
+                                 Operation::AssociatorNames};
 
 const cim::String kClientNameSpace("root/fuzz");
 

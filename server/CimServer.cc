@@ -25,8 +25,8 @@ const char kRealm[] = "Basic realm=\"vela-cimserver\"";
 
 // The methods HTTP defines: others (M-POST among them) are 501.
 bool isHttpMethod(const std::string& method) {
-  for (const char* known : {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE",
-                            "PATCH"}) {
+  for (const char* known :
+       {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH"}) {
     if (method == known) return true;
   }
   return false;
@@ -117,7 +117,8 @@ int CimServer::Impl::start() {
   http.callerDriven = m_options.callerDriven;
   http.log = [this](const std::string& line) { log(line); };
   auto service = std::make_unique<HttpService>(
-      http, [this](const HttpRequest& request, HttpResponse& response) { route(request, response); });
+      http,
+      [this](const HttpRequest& request, HttpResponse& response) { route(request, response); });
   const int port = service->start();
   if (port < 0) {
     throw std::runtime_error("cannot listen on " + m_options.bindAddress + ":" +
@@ -197,8 +198,7 @@ void CimServer::Impl::serve(const HttpRequest& request, HttpResponse& response) 
     body = cim::xml::encodeNotSupported(unserved->call);
     outcome = unserved->call.method + ": CIM_ERR_NOT_SUPPORTED (not served)";
   } else if (!m_options.associationOperations &&
-             cim::xml::isAssociationOperation(
-                 std::get<cim::xml::OperationRequest>(checked).op)) {
+             cim::xml::isAssociationOperation(std::get<cim::xml::OperationRequest>(checked).op)) {
     const cim::xml::OperationRequest& call = std::get<cim::xml::OperationRequest>(checked);
     cim::xml::CallHead head;
     head.messageId = call.messageId;
@@ -233,8 +233,8 @@ std::string CimServer::Impl::runInstanceOperation(const cim::xml::OperationReque
 }
 
 std::string CimServer::Impl::getClass(const ClassRequest& call, std::string& outcome) {
-  outcome = "GetClass " + call.nameSpace.toStdString() + " " +
-            call.className.toString().toStdString();
+  outcome =
+      "GetClass " + call.nameSpace.toStdString() + " " + call.className.toString().toStdString();
   if (!serves(call.nameSpace)) {
     outcome += ": CIM_ERR_INVALID_NAMESPACE";
     return cim::xml::encodeGetClassError(

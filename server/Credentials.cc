@@ -42,8 +42,8 @@ bool decodeBase64(const std::string& text, std::string& out) {
   if (text[text.size() - 2] == '=') ++padding;
   for (std::size_t i = 0; i < text.size() - padding; ++i) {
     const char c = text[i];
-    const bool valid = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                       (c >= '0' && c <= '9') || c == '+' || c == '/';
+    const bool valid = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '+' || c == '/';
     if (!valid) return false;
   }
   std::string decoded(text.size() / 4 * 3, '\0');

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <stdexcept>
 
-
 namespace vela {
 namespace server {
 
@@ -124,16 +123,15 @@ int HttpService::start() {
   MHD_OptionItem noOptions[] = {{MHD_OPTION_END, 0, nullptr}};
   m_daemon = MHD_start_daemon(
       flags, 0, nullptr, nullptr, reinterpret_cast<MHD_AccessHandlerCallback>(&HttpService::access),
-      this, MHD_OPTION_EXTERNAL_LOGGER, &HttpService::libraryMessage, this, MHD_OPTION_SOCK_ADDR, found != nullptr ? found->ai_addr : nullptr,
-      MHD_OPTION_THREAD_POOL_SIZE, pool, MHD_OPTION_CONNECTION_LIMIT, connectionLimit,
-      MHD_OPTION_CONNECTION_TIMEOUT, idle, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kHeadBytes,
-      MHD_OPTION_LISTEN_BACKLOG_SIZE, 512u, MHD_OPTION_URI_LOG_CALLBACK,
-      &HttpService::requestBegins, this, MHD_OPTION_NOTIFY_COMPLETED,
+      this, MHD_OPTION_EXTERNAL_LOGGER, &HttpService::libraryMessage, this, MHD_OPTION_SOCK_ADDR,
+      found != nullptr ? found->ai_addr : nullptr, MHD_OPTION_THREAD_POOL_SIZE, pool,
+      MHD_OPTION_CONNECTION_LIMIT, connectionLimit, MHD_OPTION_CONNECTION_TIMEOUT, idle,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kHeadBytes, MHD_OPTION_LISTEN_BACKLOG_SIZE, 512u,
+      MHD_OPTION_URI_LOG_CALLBACK, &HttpService::requestBegins, this, MHD_OPTION_NOTIFY_COMPLETED,
       reinterpret_cast<MHD_RequestCompletedCallback>(&HttpService::requestEnds), this,
       MHD_OPTION_NOTIFY_CONNECTION,
       reinterpret_cast<MHD_NotifyConnectionCallback>(&HttpService::connectionEvent), this,
-      MHD_OPTION_ARRAY,
-      tls ? tlsOptions : noOptions, MHD_OPTION_END);
+      MHD_OPTION_ARRAY, tls ? tlsOptions : noOptions, MHD_OPTION_END);
   ::freeaddrinfo(found);
   if (m_daemon == nullptr) return -1;
   const MHD_DaemonInfo* bound =
@@ -327,9 +325,9 @@ int HttpService::refuse(MHD_Connection* connection, int status, const std::strin
   return respond(connection, response, true);
 }
 
-int HttpService::access(void* self, MHD_Connection* connection, const char* url,
-                        const char* method, const char*, const char* upload,
-                        std::size_t* uploadSize, void** requestState) {
+int HttpService::access(void* self, MHD_Connection* connection, const char* url, const char* method,
+                        const char*, const char* upload, std::size_t* uploadSize,
+                        void** requestState) {
   HttpService& s = *static_cast<HttpService*>(self);
   const MHD_ConnectionInfo* info =
       MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
@@ -349,8 +347,8 @@ int HttpService::access(void* self, MHD_Connection* connection, const char* url,
     if (encoding != nullptr && !sameIgnoringCase(encoding, "identity")) {
       return s.refuse(connection, 415, "a compressed request body");
     }
-    const char* transfer = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                       MHD_HTTP_HEADER_TRANSFER_ENCODING);
+    const char* transfer =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
     if (transfer != nullptr && !sameIgnoringCase(transfer, "chunked")) {
       return s.refuse(connection, 501, "a transfer coding other than chunked");
     }

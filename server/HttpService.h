@@ -129,9 +129,9 @@ class HttpService {
 
   std::mutex m_mutex;
   std::condition_variable m_stopping;
-  bool m_stop = false;                          // guarded by m_mutex
-  std::unordered_set<Connection*> m_open;       // guarded by m_mutex
-  Clock::time_point m_lastResourceLog;          // guarded by m_mutex
+  bool m_stop = false;                     // guarded by m_mutex
+  std::unordered_set<Connection*> m_open;  // guarded by m_mutex
+  Clock::time_point m_lastResourceLog;     // guarded by m_mutex
   std::thread m_watchdog;
 };
 

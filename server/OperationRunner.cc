@@ -86,8 +86,8 @@ void run(cim::CIMClientHandle& repository, const OperationRequest& q, OperationR
       r.path = repository.createInstance(ns, q.instance);
       break;
     case Operation::GetInstance:
-      r.instance = repository.getInstance(ns, q.path, localOnly, qualifiers, classOrigin,
-                                          propertyListOf(q));
+      r.instance =
+          repository.getInstance(ns, q.path, localOnly, qualifiers, classOrigin, propertyListOf(q));
       break;
     case Operation::ModifyInstance:
       repository.modifyInstance(ns, q.instance, qualifiers, propertyListOf(q));
@@ -119,8 +119,8 @@ void run(cim::CIMClientHandle& repository, const OperationRequest& q, OperationR
     }
     case Operation::Associators: {
       ObjectCollector collect(r.instances, ns);
-      repository.associators(ns, q.path, collect, q.assocClass, q.resultClass, q.role,
-                             q.resultRole, qualifiers, classOrigin, propertyListOf(q));
+      repository.associators(ns, q.path, collect, q.assocClass, q.resultClass, q.role, q.resultRole,
+                             qualifiers, classOrigin, propertyListOf(q));
       break;
     }
     case Operation::AssociatorNames: {

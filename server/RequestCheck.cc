@@ -33,8 +33,7 @@ CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
   if (headers.cimProtocolVersion) {
     const std::string version = trimmed(*headers.cimProtocolVersion);
     if (version.compare(0, 2, "1.") != 0 && version != "1") {
-      return reject(501, "unsupported-protocol-version",
-                    "CIMProtocolVersion is not 1.x");
+      return reject(501, "unsupported-protocol-version", "CIMProtocolVersion is not 1.x");
     }
   }
   if (!headers.cimOperation || !sameIgnoringCase(trimmed(*headers.cimOperation), "MethodCall")) {
@@ -68,16 +67,19 @@ CheckedRequest checkRequest(const CimHeaders& headers, const std::string& body,
                   "CIMMethod \"" + *method + "\" but the body calls \"" + head.method + "\"");
   }
   if (head.intrinsic && !sameIgnoringCase(head.nameSpace, *object)) {
-    return reject(400, "header-mismatch",
-                  "CIMObject \"" + *object + "\" but the body names namespace \"" +
-                      head.nameSpace + "\"");
+    return reject(
+        400, "header-mismatch",
+        "CIMObject \"" + *object + "\" but the body names namespace \"" + head.nameSpace + "\"");
   }
   switch (decoded.kind) {
-    case cim::xml::DecodedCall::kOperation: return std::move(decoded.request);
+    case cim::xml::DecodedCall::kOperation:
+      return std::move(decoded.request);
     case cim::xml::DecodedCall::kGetClass:
       return ClassRequest{head.messageId, String(head.nameSpace), decoded.className};
-    case cim::xml::DecodedCall::kUnserved: return UnservedMethod{head};
-    case cim::xml::DecodedCall::kInvalid: break;
+    case cim::xml::DecodedCall::kUnserved:
+      return UnservedMethod{head};
+    case cim::xml::DecodedCall::kInvalid:
+      break;
   }
   return reject(400, "request-not-valid", decoded.failure);
 }

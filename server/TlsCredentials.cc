@@ -39,8 +39,7 @@ bool usable(const TlsCredentials& pem) {
 
 TlsCredentials loadTlsCredentials(const std::string& certFile, const std::string& keyFile) {
   TlsCredentials pem;
-  if (!readWhole(certFile, pem.certificatePem) || !readWhole(keyFile, pem.keyPem) ||
-      !usable(pem)) {
+  if (!readWhole(certFile, pem.certificatePem) || !readWhole(keyFile, pem.keyPem) || !usable(pem)) {
     throw std::runtime_error("cannot use the TLS certificate " + certFile + " with the key " +
                              keyFile);
   }

@@ -22,16 +22,16 @@ int main(int argc, char** argv) {
   bool anyNamespace = false;
   bool quiet = false;
   std::vector<std::string> namespaces;
-  CLI::App app{"vela-cimserver: a CIM-XML server (DSP0200) over the embedded repository.\n"
-               "Serves CreateInstance, GetInstance, ModifyInstance, DeleteInstance,\n"
-               "EnumerateInstanceNames, EnumerateInstances, References, ReferenceNames,\n"
-               "Associators and AssociatorNames on POST /cimom."};
-  app.set_version_flag("--version", std::string("vela-cimserver ") + VELA_CIMSERVER_VERSION +
-                                       "\nlibvela-cim " + cim::libraryVersion() + "\n" +
-                                       cim::componentVersions() + ", libmicrohttpd " +
-                                       MHD_get_version() + ", GnuTLS " +
-                                       gnutls_check_version(nullptr) + ", " +
-                                       OpenSSL_version(OPENSSL_VERSION));
+  CLI::App app{
+      "vela-cimserver: a CIM-XML server (DSP0200) over the embedded repository.\n"
+      "Serves CreateInstance, GetInstance, ModifyInstance, DeleteInstance,\n"
+      "EnumerateInstanceNames, EnumerateInstances, References, ReferenceNames,\n"
+      "Associators and AssociatorNames on POST /cimom."};
+  app.set_version_flag("--version",
+                       std::string("vela-cimserver ") + VELA_CIMSERVER_VERSION + "\nlibvela-cim " +
+                           cim::libraryVersion() + "\n" + cim::componentVersions() +
+                           ", libmicrohttpd " + MHD_get_version() + ", GnuTLS " +
+                           gnutls_check_version(nullptr) + ", " + OpenSSL_version(OPENSSL_VERSION));
   app.add_option("--repository", options.repositoryUrl,
                  "memory:, memory:?mof=FILE, sqlite:PATH or sqlite:PATH?mof=FILE")
       ->capture_default_str();

@@ -11,7 +11,11 @@
 
 #include <vela/cim/String.h>
 
-namespace benchmark { namespace internal { class Benchmark; } }
+namespace benchmark {
+namespace internal {
+class Benchmark;
+}
+}  // namespace benchmark
 
 namespace vela_bench {
 

@@ -28,7 +28,8 @@ class CountingHandle : public cim::CIMClientHandle {
   void commitTransaction() override { m_inner->commitTransaction(); }
   void rollbackTransaction() noexcept override { m_inner->rollbackTransaction(); }
 
-  cim::CIMObjectPath createInstance(const cim::String& ns, const cim::CIMInstance& instance) override {
+  cim::CIMObjectPath createInstance(const cim::String& ns,
+                                    const cim::CIMInstance& instance) override {
     ++m_requests;
     return m_inner->createInstance(ns, instance);
   }
@@ -76,9 +77,9 @@ class CountingHandle : public cim::CIMClientHandle {
                          includeQualifiers, includeClassOrigin, propertyList);
   }
   void associatorNames(const cim::String& ns, const cim::CIMObjectPath& path,
-                       cim::CIMObjectPathResultHandlerIFC& result,
-                       const cim::CIMName& assocClass, const cim::CIMName& resultClass,
-                       const cim::String& role, const cim::String& resultRole) override {
+                       cim::CIMObjectPathResultHandlerIFC& result, const cim::CIMName& assocClass,
+                       const cim::CIMName& resultClass, const cim::String& role,
+                       const cim::String& resultRole) override {
     ++m_requests;
     m_inner->associatorNames(ns, path, result, assocClass, resultClass, role, resultRole);
   }
@@ -88,12 +89,12 @@ class CountingHandle : public cim::CIMClientHandle {
                   cim::EIncludeClassOriginFlag includeClassOrigin,
                   const cim::StringArray* propertyList) override {
     ++m_requests;
-    m_inner->references(ns, path, result, resultClass, role, includeQualifiers,
-                        includeClassOrigin, propertyList);
+    m_inner->references(ns, path, result, resultClass, role, includeQualifiers, includeClassOrigin,
+                        propertyList);
   }
   void referenceNames(const cim::String& ns, const cim::CIMObjectPath& path,
-                      cim::CIMObjectPathResultHandlerIFC& result,
-                      const cim::CIMName& resultClass, const cim::String& role) override {
+                      cim::CIMObjectPathResultHandlerIFC& result, const cim::CIMName& resultClass,
+                      const cim::String& role) override {
     ++m_requests;
     m_inner->referenceNames(ns, path, result, resultClass, role);
   }

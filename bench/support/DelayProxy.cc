@@ -99,7 +99,8 @@ void DelayProxy::relay(int client, std::atomic<bool>& done) {
       }
       if (side == 1 && newRequest) std::this_thread::sleep_for(m_delay);
       newRequest = side == 2;
-      open = vela_test::sendAll(side == 1 ? upstream : client, buffer, static_cast<std::size_t>(got));
+      open =
+          vela_test::sendAll(side == 1 ? upstream : client, buffer, static_cast<std::size_t>(got));
     }
   }
   ::close(upstream);

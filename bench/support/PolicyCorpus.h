@@ -34,8 +34,8 @@ cim::CIMInstance conditionInstance(const cim::String& ruleName, int index);
 cim::CIMInstance actionInstance(const cim::String& ruleName, int index);
 cim::CIMInstance conditionAssociation(const cim::CIMObjectPath& rule,
                                       const cim::CIMObjectPath& condition, int index);
-cim::CIMInstance actionAssociation(const cim::CIMObjectPath& rule,
-                                   const cim::CIMObjectPath& action, int index);
+cim::CIMInstance actionAssociation(const cim::CIMObjectPath& rule, const cim::CIMObjectPath& action,
+                                   int index);
 
 // Creates rule `index` with `conditions` conditions and `actions` actions and
 // their associations; returns the rule's path.

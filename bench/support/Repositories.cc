@@ -10,8 +10,10 @@ namespace vela_bench {
 
 const char* transportName(Transport transport) {
   switch (transport) {
-    case Transport::kSqlite: return "sqlite";
-    case Transport::kHttp: return "http";
+    case Transport::kSqlite:
+      return "sqlite";
+    case Transport::kHttp:
+      return "http";
   }
   return "?";
 }

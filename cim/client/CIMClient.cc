@@ -118,8 +118,7 @@ void CIMClient::associators(const CIMObjectPath& path, CIMInstanceResultHandlerI
 
 CIMObjectPathEnumeration CIMClient::associatorNamesE(const CIMObjectPath& path,
                                                      const CIMName& assocClass,
-                                                     const CIMName& resultClass,
-                                                     const String& role,
+                                                     const CIMName& resultClass, const String& role,
                                                      const String& resultRole) {
   CIMObjectPathEnumeration result;
   EnumerationBuilder<CIMObjectPath> builder(result);
@@ -140,8 +139,7 @@ CIMInstanceEnumeration CIMClient::referencesE(const CIMObjectPath& path, const C
                                               const StringArray* propertyList) {
   CIMInstanceEnumeration result;
   EnumerationBuilder<CIMInstance> builder(result);
-  references(path, builder, resultClass, role, includeQualifiers, includeClassOrigin,
-             propertyList);
+  references(path, builder, resultClass, role, includeQualifiers, includeClassOrigin, propertyList);
   return result;
 }
 

@@ -15,10 +15,10 @@ namespace {
 
 }  // namespace
 
-void CIMClientHandle::associators(const String&, const CIMObjectPath&,
-                                  CIMInstanceResultHandlerIFC&, const CIMName&, const CIMName&,
-                                  const String&, const String&, EIncludeQualifiersFlag,
-                                  EIncludeClassOriginFlag, const StringArray*) {
+void CIMClientHandle::associators(const String&, const CIMObjectPath&, CIMInstanceResultHandlerIFC&,
+                                  const CIMName&, const CIMName&, const String&, const String&,
+                                  EIncludeQualifiersFlag, EIncludeClassOriginFlag,
+                                  const StringArray*) {
   notSupported("Associators");
 }
 
@@ -28,10 +28,9 @@ void CIMClientHandle::associatorNames(const String&, const CIMObjectPath&,
   notSupported("AssociatorNames");
 }
 
-void CIMClientHandle::references(const String&, const CIMObjectPath&,
-                                 CIMInstanceResultHandlerIFC&, const CIMName&, const String&,
-                                 EIncludeQualifiersFlag, EIncludeClassOriginFlag,
-                                 const StringArray*) {
+void CIMClientHandle::references(const String&, const CIMObjectPath&, CIMInstanceResultHandlerIFC&,
+                                 const CIMName&, const String&, EIncludeQualifiersFlag,
+                                 EIncludeClassOriginFlag, const StringArray*) {
   notSupported("References");
 }
 

@@ -17,12 +17,18 @@ void setPropertyList(xml::OperationRequest& request, const StringArray* property
 
 const char* transportOutcome(TransportException::Kind kind) {
   switch (kind) {
-    case TransportException::TIMEOUT: return "timed out";
-    case TransportException::CONNECTION: return "connection failed";
-    case TransportException::TLS: return "TLS failed";
-    case TransportException::AUTHENTICATION: return "authentication refused";
-    case TransportException::FORBIDDEN: return "forbidden";
-    default: return "unusable reply";
+    case TransportException::TIMEOUT:
+      return "timed out";
+    case TransportException::CONNECTION:
+      return "connection failed";
+    case TransportException::TLS:
+      return "TLS failed";
+    case TransportException::AUTHENTICATION:
+      return "authentication refused";
+    case TransportException::FORBIDDEN:
+      return "forbidden";
+    default:
+      return "unusable reply";
   }
 }
 
@@ -110,8 +116,7 @@ xml::OperationResponse HttpHandle::call(const xml::OperationRequest& request) {
   }
 }
 
-xml::OperationResponse HttpHandle::exchange(const xml::OperationRequest& request,
-                                            int& httpStatus) {
+xml::OperationResponse HttpHandle::exchange(const xml::OperationRequest& request, int& httpStatus) {
   const std::string method = xml::operationName(request.op);
   const std::string& reply =
       m_transport.post(method, request.nameSpace.toStdString(), xml::encodeRequest(request));
@@ -180,8 +185,7 @@ void HttpHandle::enumInstanceNames(const String& ns, const CIMName& className,
 
 void HttpHandle::enumInstances(const String& ns, const CIMName& className,
                                CIMInstanceResultHandlerIFC& result, EDeepFlag deep,
-                               ELocalOnlyFlag localOnly,
-                               EIncludeQualifiersFlag includeQualifiers,
+                               ELocalOnlyFlag localOnly, EIncludeQualifiersFlag includeQualifiers,
                                EIncludeClassOriginFlag includeClassOrigin,
                                const StringArray* propertyList) {
   xml::OperationRequest request = newRequest(xml::Operation::EnumerateInstances, ns);

@@ -45,26 +45,25 @@ class HttpHandle : public CIMClientHandle {
   void enumInstanceNames(const String& ns, const CIMName& className,
                          CIMObjectPathResultHandlerIFC& result) override;
   void enumInstances(const String& ns, const CIMName& className,
-                     CIMInstanceResultHandlerIFC& result, EDeepFlag deep,
-                     ELocalOnlyFlag localOnly, EIncludeQualifiersFlag includeQualifiers,
+                     CIMInstanceResultHandlerIFC& result, EDeepFlag deep, ELocalOnlyFlag localOnly,
+                     EIncludeQualifiersFlag includeQualifiers,
                      EIncludeClassOriginFlag includeClassOrigin,
                      const StringArray* propertyList) override;
   // The association operations. Paths and instances come back as the server
   // sent them (INSTANCEPATHs keep their host). A reply that holds classes
   // (the object asked about is a class) is refused by the instance forms.
-  void associators(const String& ns, const CIMObjectPath& path,
-                   CIMInstanceResultHandlerIFC& result, const CIMName& assocClass,
-                   const CIMName& resultClass, const String& role, const String& resultRole,
-                   EIncludeQualifiersFlag includeQualifiers,
+  void associators(const String& ns, const CIMObjectPath& path, CIMInstanceResultHandlerIFC& result,
+                   const CIMName& assocClass, const CIMName& resultClass, const String& role,
+                   const String& resultRole, EIncludeQualifiersFlag includeQualifiers,
                    EIncludeClassOriginFlag includeClassOrigin,
                    const StringArray* propertyList) override;
   void associatorNames(const String& ns, const CIMObjectPath& path,
                        CIMObjectPathResultHandlerIFC& result, const CIMName& assocClass,
                        const CIMName& resultClass, const String& role,
                        const String& resultRole) override;
-  void references(const String& ns, const CIMObjectPath& path,
-                  CIMInstanceResultHandlerIFC& result, const CIMName& resultClass,
-                  const String& role, EIncludeQualifiersFlag includeQualifiers,
+  void references(const String& ns, const CIMObjectPath& path, CIMInstanceResultHandlerIFC& result,
+                  const CIMName& resultClass, const String& role,
+                  EIncludeQualifiersFlag includeQualifiers,
                   EIncludeClassOriginFlag includeClassOrigin,
                   const StringArray* propertyList) override;
   void referenceNames(const String& ns, const CIMObjectPath& path,

@@ -25,8 +25,8 @@ String canonicalNameSpace(const String& nameSpace) {
       char code[8];
       std::snprintf(code, sizeof code, "%04X", c);
       // The text itself would carry the control character into the message.
-      throw InvalidNameSpaceException(std::string("a namespace name holds the control character U+") +
-                                      code);
+      throw InvalidNameSpaceException(
+          std::string("a namespace name holds the control character U+") + code);
     }
   }
   std::string canonical;

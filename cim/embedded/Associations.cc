@@ -29,10 +29,11 @@ std::set<String> admitted(const embedded::ClassCatalog& catalog, const String& n
   std::set<String> keys;
   if (name.empty()) return keys;
   if (!catalog.find(nsKey, name)) {
-    throw CIMException(code, String(what) + " " + name.toString() +
-                                 " is not declared in namespace " + ns);
+    throw CIMException(
+        code, String(what) + " " + name.toString() + " is not declared in namespace " + ns);
   }
-  for (const String& declared : catalog.withSubclasses(nsKey, name)) keys.insert(classKey(declared));
+  for (const String& declared : catalog.withSubclasses(nsKey, name))
+    keys.insert(classKey(declared));
   return keys;
 }
 
@@ -67,8 +68,8 @@ bool listed(const std::vector<String>& roles, const String& name) {
 void deliver(std::vector<StoredInstance> found, const StringArray* propertyList,
              CIMInstanceResultHandlerIFC& result) {
   for (StoredInstance& s : found) {
-    CIMInstance instance = propertyList ? embedded::selectProperties(s.instance, propertyList)
-                                        : std::move(s.instance);
+    CIMInstance instance =
+        propertyList ? embedded::selectProperties(s.instance, propertyList) : std::move(s.instance);
     instance.setPath(std::move(s.path));
     result.handle(instance);
   }
@@ -79,8 +80,7 @@ void deliver(std::vector<StoredInstance> found, const StringArray* propertyList,
 std::vector<StoredInstance> EmbeddedHandle::traverse(bool toFarEnds, const String& ns,
                                                      const CIMObjectPath& path,
                                                      const CIMName& assocClass,
-                                                     const CIMName& resultClass,
-                                                     const String& role,
+                                                     const CIMName& resultClass, const String& role,
                                                      const String& resultRole) {
   const char* operation = toFarEnds ? "Associators" : "References";
   if (path.isNull() || path.getClassCIMName().empty()) {
@@ -106,9 +106,9 @@ std::vector<StoredInstance> EmbeddedHandle::traverse(bool toFarEnds, const Strin
       admitted(catalog, nsKey, where, toFarEnds ? assocClass : resultClass,
                CIM_ERR_INVALID_PARAMETER, "The association class");
   const std::set<String> farClasses =
-      toFarEnds ? admitted(catalog, nsKey, where, resultClass, CIM_ERR_INVALID_CLASS,
-                           "The result class")
-                : std::set<String>();
+      toFarEnds
+          ? admitted(catalog, nsKey, where, resultClass, CIM_ERR_INVALID_CLASS, "The result class")
+          : std::set<String>();
   const std::string target = embedded::referenceTarget(path, nsKey);
   std::set<std::string> farSeen;
   for (embedded::Referrer& referrer : m_repository->referrers(nsKey, target)) {
@@ -161,25 +161,24 @@ void EmbeddedHandle::associatorNames(const String& ns, const CIMObjectPath& path
                                      CIMObjectPathResultHandlerIFC& result,
                                      const CIMName& assocClass, const CIMName& resultClass,
                                      const String& role, const String& resultRole) {
-  for (const StoredInstance& s : traverse(true, ns, path, assocClass, resultClass, role,
-                                          resultRole)) {
+  for (const StoredInstance& s :
+       traverse(true, ns, path, assocClass, resultClass, role, resultRole)) {
     result.handle(s.path);
   }
 }
 
 void EmbeddedHandle::references(const String& ns, const CIMObjectPath& path,
                                 CIMInstanceResultHandlerIFC& result, const CIMName& resultClass,
-                                const String& role, EIncludeQualifiersFlag,
-                                EIncludeClassOriginFlag, const StringArray* propertyList) {
-  deliver(traverse(false, ns, path, CIMName(), resultClass, role, String()), propertyList,
-          result);
+                                const String& role, EIncludeQualifiersFlag, EIncludeClassOriginFlag,
+                                const StringArray* propertyList) {
+  deliver(traverse(false, ns, path, CIMName(), resultClass, role, String()), propertyList, result);
 }
 
 void EmbeddedHandle::referenceNames(const String& ns, const CIMObjectPath& path,
                                     CIMObjectPathResultHandlerIFC& result,
                                     const CIMName& resultClass, const String& role) {
-  for (const StoredInstance& s : traverse(false, ns, path, CIMName(), resultClass, role,
-                                          String())) {
+  for (const StoredInstance& s :
+       traverse(false, ns, path, CIMName(), resultClass, role, String())) {
     result.handle(s.path);
   }
 }

@@ -339,8 +339,8 @@ void EmbeddedHandle::enumInstances(const String& ns, const CIMName& className,
     tx.commit();
   }
   for (StoredInstance& s : found) {
-    CIMInstance instance = propertyList ? embedded::selectProperties(s.instance, propertyList)
-                                        : std::move(s.instance);
+    CIMInstance instance =
+        propertyList ? embedded::selectProperties(s.instance, propertyList) : std::move(s.instance);
     instance.setPath(inNamespace(std::move(s.path), ns));
     result.handle(instance);
   }

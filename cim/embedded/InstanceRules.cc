@@ -37,14 +37,22 @@ CIMValue as(const CIMValue& v) {
 // Throws: ValueCastException when it does not fit.
 CIMValue withIntegerType(const CIMValue& v, CIMDataType::Type type) {
   switch (type) {
-    case CIMDataType::UINT8: return as<UInt8>(v);
-    case CIMDataType::SINT8: return as<Int8>(v);
-    case CIMDataType::UINT16: return as<UInt16>(v);
-    case CIMDataType::SINT16: return as<Int16>(v);
-    case CIMDataType::UINT32: return as<UInt32>(v);
-    case CIMDataType::SINT32: return as<Int32>(v);
-    case CIMDataType::UINT64: return as<UInt64>(v);
-    default: return as<Int64>(v);
+    case CIMDataType::UINT8:
+      return as<UInt8>(v);
+    case CIMDataType::SINT8:
+      return as<Int8>(v);
+    case CIMDataType::UINT16:
+      return as<UInt16>(v);
+    case CIMDataType::SINT16:
+      return as<Int16>(v);
+    case CIMDataType::UINT32:
+      return as<UInt32>(v);
+    case CIMDataType::SINT32:
+      return as<Int32>(v);
+    case CIMDataType::UINT64:
+      return as<UInt64>(v);
+    default:
+      return as<Int64>(v);
   }
 }
 

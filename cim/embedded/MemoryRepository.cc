@@ -130,7 +130,8 @@ void MemoryRepository::unindexReferences(const String& nsKey, const String& clas
 void MemoryRepository::insert(const String& nsKey, const String& classKey, const std::string& key,
                               const StoredInstance& stored) {
   noteRow(nsKey, classKey, key);
-  auto placed = m_instances[std::make_pair(nsKey, classKey)].emplace(key, Row{m_nextOrder++, stored});
+  auto placed =
+      m_instances[std::make_pair(nsKey, classKey)].emplace(key, Row{m_nextOrder++, stored});
   indexReferences(nsKey, classKey, key, placed.first->second);
 }
 

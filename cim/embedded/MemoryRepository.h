@@ -96,9 +96,9 @@ class MemoryRepository : public Repository {
   std::uint64_t m_nextOrder = 0;
 
   bool m_inTransaction = false;
-  std::vector<Undo> m_undo;           // the caller's transaction's changes, oldest first
-  std::size_t m_operationStart = 0;   // m_undo's size when the operation began
-  std::uint64_t m_orderAtBegin = 0;   // m_nextOrder when the transaction began
+  std::vector<Undo> m_undo;          // the caller's transaction's changes, oldest first
+  std::size_t m_operationStart = 0;  // m_undo's size when the operation began
+  std::uint64_t m_orderAtBegin = 0;  // m_nextOrder when the transaction began
 };
 
 }  // namespace embedded

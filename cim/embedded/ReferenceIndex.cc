@@ -20,7 +20,8 @@ std::vector<HeldReference> heldReferences(const CIMInstance& instance, const Str
   for (const CIMProperty& p : instance.getProperties()) {
     const CIMValue& v = p.getValue();
     if (v.isNull() || v.isArray() || v.getType() != CIMDataType::REFERENCE) continue;
-    held.push_back(HeldReference{p.getName().toString(), referenceTarget(v.toCIMObjectPath(), nsKey)});
+    held.push_back(
+        HeldReference{p.getName().toString(), referenceTarget(v.toCIMObjectPath(), nsKey)});
   }
   return held;
 }

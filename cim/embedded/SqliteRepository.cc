@@ -128,8 +128,7 @@ struct SqliteRepository::Statements {
   SqliteStatement instanceId, insertReference, deleteReferences, referrers;
 };
 
-SqliteRepository::SqliteRepository(const std::string& path, bool readOnly)
-    : m_db(path, readOnly) {
+SqliteRepository::SqliteRepository(const std::string& path, bool readOnly) : m_db(path, readOnly) {
   initialise();
   m_statements.reset(new Statements(m_db));
 }
@@ -187,8 +186,8 @@ void SqliteRepository::initialise() {
 void SqliteRepository::addReferenceTable() {
   m_db.exec(kCreateReferences, "cannot create the table of references");
   SqliteStatement all(m_db, "SELECT id, namespace, instance FROM instances ORDER BY id");
-  SqliteStatement add(m_db,
-                      "INSERT INTO instance_references (instance, role, target) VALUES (?1, ?2, ?3)");
+  SqliteStatement add(
+      m_db, "INSERT INTO instance_references (instance, role, target) VALUES (?1, ?2, ?3)");
   auto run = all.run();
   while (run.step()) {
     const String nsKey(run.bytes(1));
@@ -401,10 +400,10 @@ CIMObjectPath SqliteRepository::decodeStoredPath(std::string_view bytes, const S
   try {
     return decodePath(bytes);
   } catch (const RepositoryException& e) {
-    throw DamagedInstanceException("sqlite:" + m_db.path() + ": the stored path of an instance of " +
-                                   classKey.toStdString() + " in namespace " +
-                                   nsKey.toStdString() + " (row " + std::to_string(row) +
-                                   ") cannot be read (" + e.what() + ")");
+    throw DamagedInstanceException("sqlite:" + m_db.path() +
+                                   ": the stored path of an instance of " + classKey.toStdString() +
+                                   " in namespace " + nsKey.toStdString() + " (row " +
+                                   std::to_string(row) + ") cannot be read (" + e.what() + ")");
   }
 }
 
@@ -465,8 +464,8 @@ std::vector<StoredInstance> SqliteRepository::list(const String& nsKey,
   std::vector<StoredInstance> result;
   result.reserve(rows.size());
   for (const auto& row : rows) {
-    CIMObjectPath path = decodeStoredPath(std::get<1>(row), nsKey, std::get<3>(row),
-                                          std::get<0>(row));
+    CIMObjectPath path =
+        decodeStoredPath(std::get<1>(row), nsKey, std::get<3>(row), std::get<0>(row));
     CIMInstance instance = decodeStoredInstance(std::get<2>(row), nsKey, path);
     result.push_back(StoredInstance{std::move(path), std::move(instance)});
   }
@@ -514,8 +513,8 @@ std::vector<Referrer> SqliteRepository::referrers(const String& nsKey, const std
     const String classKey(run.bytes(1));
     CIMObjectPath path = decodeStoredPath(run.view(2), nsKey, classKey, id);
     CIMInstance instance = decodeStoredInstance(run.view(3), nsKey, path);
-    result.push_back(Referrer{classKey, StoredInstance{std::move(path), std::move(instance)},
-                              {String(run.bytes(4))}});
+    result.push_back(Referrer{
+        classKey, StoredInstance{std::move(path), std::move(instance)}, {String(run.bytes(4))}});
   }
   return result;
 }

@@ -119,22 +119,38 @@ CIMValue readValue(ByteReader& r) {
   if (flags & kUntypedFlag) return CIMValue::untypedNumeric(readString(r));
   const bool isArray = (flags & kArrayFlag) != 0;
   switch (code) {
-    case CIMDataType::UINT8: return readValueOf<UInt8>(r, isArray);
-    case CIMDataType::SINT8: return readValueOf<Int8>(r, isArray);
-    case CIMDataType::UINT16: return readValueOf<UInt16>(r, isArray);
-    case CIMDataType::SINT16: return readValueOf<Int16>(r, isArray);
-    case CIMDataType::UINT32: return readValueOf<UInt32>(r, isArray);
-    case CIMDataType::SINT32: return readValueOf<Int32>(r, isArray);
-    case CIMDataType::UINT64: return readValueOf<UInt64>(r, isArray);
-    case CIMDataType::SINT64: return readValueOf<Int64>(r, isArray);
-    case CIMDataType::STRING: return readValueOf<String>(r, isArray);
-    case CIMDataType::BOOLEAN: return readValueOf<Bool>(r, isArray);
-    case CIMDataType::REAL32: return readValueOf<Real32>(r, isArray);
-    case CIMDataType::REAL64: return readValueOf<Real64>(r, isArray);
-    case CIMDataType::DATETIME: return readValueOf<CIMDateTime>(r, isArray);
-    case CIMDataType::CHAR16: return readValueOf<Char16>(r, isArray);
-    case CIMDataType::REFERENCE: return readValueOf<CIMObjectPath>(r, isArray);
-    case CIMDataType::EMBEDDEDINSTANCE: return readValueOf<CIMInstance>(r, isArray);
+    case CIMDataType::UINT8:
+      return readValueOf<UInt8>(r, isArray);
+    case CIMDataType::SINT8:
+      return readValueOf<Int8>(r, isArray);
+    case CIMDataType::UINT16:
+      return readValueOf<UInt16>(r, isArray);
+    case CIMDataType::SINT16:
+      return readValueOf<Int16>(r, isArray);
+    case CIMDataType::UINT32:
+      return readValueOf<UInt32>(r, isArray);
+    case CIMDataType::SINT32:
+      return readValueOf<Int32>(r, isArray);
+    case CIMDataType::UINT64:
+      return readValueOf<UInt64>(r, isArray);
+    case CIMDataType::SINT64:
+      return readValueOf<Int64>(r, isArray);
+    case CIMDataType::STRING:
+      return readValueOf<String>(r, isArray);
+    case CIMDataType::BOOLEAN:
+      return readValueOf<Bool>(r, isArray);
+    case CIMDataType::REAL32:
+      return readValueOf<Real32>(r, isArray);
+    case CIMDataType::REAL64:
+      return readValueOf<Real64>(r, isArray);
+    case CIMDataType::DATETIME:
+      return readValueOf<CIMDateTime>(r, isArray);
+    case CIMDataType::CHAR16:
+      return readValueOf<Char16>(r, isArray);
+    case CIMDataType::REFERENCE:
+      return readValueOf<CIMObjectPath>(r, isArray);
+    case CIMDataType::EMBEDDEDINSTANCE:
+      return readValueOf<CIMInstance>(r, isArray);
     default:
       throw RepositoryException("stored data is damaged: unknown value type " +
                                 std::to_string(code));

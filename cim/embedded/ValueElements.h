@@ -45,22 +45,54 @@ template <class F>
 void forEachElement(const CIMValue& v, F&& f) {
   if (v.isNull()) return;
   switch (v.getType()) {
-    case CIMDataType::UINT8: detail::eachElementOf<UInt8>(v, f); return;
-    case CIMDataType::SINT8: detail::eachElementOf<Int8>(v, f); return;
-    case CIMDataType::UINT16: detail::eachElementOf<UInt16>(v, f); return;
-    case CIMDataType::SINT16: detail::eachElementOf<Int16>(v, f); return;
-    case CIMDataType::UINT32: detail::eachElementOf<UInt32>(v, f); return;
-    case CIMDataType::SINT32: detail::eachElementOf<Int32>(v, f); return;
-    case CIMDataType::UINT64: detail::eachElementOf<UInt64>(v, f); return;
-    case CIMDataType::SINT64: detail::eachElementOf<Int64>(v, f); return;
-    case CIMDataType::STRING: detail::eachElementOf<String>(v, f); return;
-    case CIMDataType::BOOLEAN: detail::eachElementOf<Bool>(v, f); return;
-    case CIMDataType::REAL32: detail::eachElementOf<Real32>(v, f); return;
-    case CIMDataType::REAL64: detail::eachElementOf<Real64>(v, f); return;
-    case CIMDataType::DATETIME: detail::eachElementOf<CIMDateTime>(v, f); return;
-    case CIMDataType::CHAR16: detail::eachElementOf<Char16>(v, f); return;
-    case CIMDataType::REFERENCE: detail::eachElementOf<CIMObjectPath>(v, f); return;
-    case CIMDataType::EMBEDDEDINSTANCE: detail::eachElementOf<CIMInstance>(v, f); return;
+    case CIMDataType::UINT8:
+      detail::eachElementOf<UInt8>(v, f);
+      return;
+    case CIMDataType::SINT8:
+      detail::eachElementOf<Int8>(v, f);
+      return;
+    case CIMDataType::UINT16:
+      detail::eachElementOf<UInt16>(v, f);
+      return;
+    case CIMDataType::SINT16:
+      detail::eachElementOf<Int16>(v, f);
+      return;
+    case CIMDataType::UINT32:
+      detail::eachElementOf<UInt32>(v, f);
+      return;
+    case CIMDataType::SINT32:
+      detail::eachElementOf<Int32>(v, f);
+      return;
+    case CIMDataType::UINT64:
+      detail::eachElementOf<UInt64>(v, f);
+      return;
+    case CIMDataType::SINT64:
+      detail::eachElementOf<Int64>(v, f);
+      return;
+    case CIMDataType::STRING:
+      detail::eachElementOf<String>(v, f);
+      return;
+    case CIMDataType::BOOLEAN:
+      detail::eachElementOf<Bool>(v, f);
+      return;
+    case CIMDataType::REAL32:
+      detail::eachElementOf<Real32>(v, f);
+      return;
+    case CIMDataType::REAL64:
+      detail::eachElementOf<Real64>(v, f);
+      return;
+    case CIMDataType::DATETIME:
+      detail::eachElementOf<CIMDateTime>(v, f);
+      return;
+    case CIMDataType::CHAR16:
+      detail::eachElementOf<Char16>(v, f);
+      return;
+    case CIMDataType::REFERENCE:
+      detail::eachElementOf<CIMObjectPath>(v, f);
+      return;
+    case CIMDataType::EMBEDDEDINSTANCE:
+      detail::eachElementOf<CIMInstance>(v, f);
+      return;
     default:
       throw CIMException(CIM_ERR_NOT_SUPPORTED,
                          String("the embedded repository cannot hold a value of type ") +

@@ -176,8 +176,7 @@ const std::string& HttpTransport::post(const std::string& method, const std::str
   const std::string& type = transfer.reply.contentType;
   if (!type.empty() && type.find("xml") == std::string::npos) {
     throw TransportException(TransportException::PROTOCOL,
-                             method + " at " + m_where + ": the reply is \"" + type +
-                                 "\", not XML")
+                             method + " at " + m_where + ": the reply is \"" + type + "\", not XML")
         .setHttpStatus(200);
   }
   failCimStatus(method, transfer.reply);
@@ -228,8 +227,8 @@ void HttpTransport::failCimStatus(const std::string& method, const Reply& reply)
   throw CIMException(code, String(description ? *description : reply.cimStatusDescription));
 }
 
-void HttpTransport::failTransfer(const std::string& method, int codeNumber,
-                                 const Reply& reply, int attempts) const {
+void HttpTransport::failTransfer(const std::string& method, int codeNumber, const Reply& reply,
+                                 int attempts) const {
   const CURLcode code = static_cast<CURLcode>(codeNumber);
   const std::string where = method + " at " + m_where + ": ";
   // The pre-request callback counts the attempts to send: with none, no
@@ -248,10 +247,9 @@ void HttpTransport::failTransfer(const std::string& method, int codeNumber,
     // A reused connection has no connect time: what tells the two apart is
     // whether any of the request went out.
     const std::string what =
-        attempts > 0
-            ? "no complete reply within " + std::to_string(m_requestTimeoutMs) + " ms"
-            : "no connection within " +
-                  std::to_string(std::min(m_connectTimeoutMs, m_requestTimeoutMs)) + " ms";
+        attempts > 0 ? "no complete reply within " + std::to_string(m_requestTimeoutMs) + " ms"
+                     : "no connection within " +
+                           std::to_string(std::min(m_connectTimeoutMs, m_requestTimeoutMs)) + " ms";
     throw TransportException(TransportException::TIMEOUT, where + what + " (" + detail + ")")
         .setRequestMayHaveArrived(sent);
   }
@@ -270,8 +268,8 @@ void HttpTransport::failTransfer(const std::string& method, int codeNumber,
   if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_UNSUPPORTED_PROTOCOL ||
       code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_HTTP2 ||
       code == CURLE_TOO_MANY_REDIRECTS) {
-    throw TransportException(TransportException::PROTOCOL, where + "bad HTTP reply: " + detail +
-                                                               (m_https ? "" : kTlsPort));
+    throw TransportException(TransportException::PROTOCOL,
+                             where + "bad HTTP reply: " + detail + (m_https ? "" : kTlsPort));
   }
   // With no status line the server may still have acted on the request:
   // the caller must know it is in doubt.
@@ -311,16 +309,17 @@ void HttpTransport::failStatus(const std::string& method, const Reply& reply) co
         .setRequestMayHaveArrived(false);
   }
   if (status == 403) {
-    throw TransportException(TransportException::FORBIDDEN,
-                             scrubbed(head + ": the server refuses this request to " +
-                                      (m_user.empty() ? "anonymous clients" : "user \"" + m_user + "\"")))
+    throw TransportException(
+        TransportException::FORBIDDEN,
+        scrubbed(head + ": the server refuses this request to " +
+                 (m_user.empty() ? "anonymous clients" : "user \"" + m_user + "\"")))
         .setHttpStatus(status)
         .setRequestMayHaveArrived(false);
   }
   if (!reply.cimError.empty()) {
-    throw TransportException(TransportException::PROTOCOL,
-                             scrubbed(head + ": the server rejected the request (CIMError: " +
-                                      reply.cimError + ")"))
+    throw TransportException(
+        TransportException::PROTOCOL,
+        scrubbed(head + ": the server rejected the request (CIMError: " + reply.cimError + ")"))
         .setHttpStatus(status)
         .setRequestMayHaveArrived(!refused);
   }

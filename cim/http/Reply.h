@@ -10,20 +10,20 @@ namespace cim {
 namespace http {
 
 struct Reply {
-  long status = 0;           // of the last status line; 0 before one arrived
-  std::string reason;        // its reason phrase, control bytes replaced
+  long status = 0;     // of the last status line; 0 before one arrived
+  std::string reason;  // its reason phrase, control bytes replaced
   std::string contentType;
-  std::string cimError;      // the CIMError header, empty when absent
+  std::string cimError;  // the CIMError header, empty when absent
   // CIMStatusCode and CIMStatusCodeDescription (as received, percent-encoded),
   // from the headers or from the trailer of a chunked reply: a server that
   // was sent TE: trailers reports a CIM error there and nowhere in the body.
   std::string cimStatusCode;
   std::string cimStatusDescription;
-  bool hasLength = false;    // a Content-Length header was seen
-  std::size_t length = 0;    // its value, when it is a number
-  bool chunked = false;      // Transfer-Encoding: chunked
-  bool cutAtHeaders = false; // the transfer was stopped after the headers
-  bool tooLarge = false;     // the body passed the size cap
+  bool hasLength = false;     // a Content-Length header was seen
+  std::size_t length = 0;     // its value, when it is a number
+  bool chunked = false;       // Transfer-Encoding: chunked
+  bool cutAtHeaders = false;  // the transfer was stopped after the headers
+  bool tooLarge = false;      // the body passed the size cap
   std::string body;
 
   // Takes one header line as curl delivers it (CRLF included). A new status

@@ -41,12 +41,11 @@ std::string toLower(std::string s) {
 
 // Decodes a user or password; `what` names it in messages, which never show
 // its value.
-std::string decodeUserInfoPart(const std::string& text, const std::string& part,
-                               const char* what, bool allowColon) {
+std::string decodeUserInfoPart(const std::string& text, const std::string& part, const char* what,
+                               bool allowColon) {
   for (char c : part) {
     if (!isUserInfoChar(c) && c != '%' && !(allowColon && c == ':')) {
-      fail(text, std::string("the ") + what +
-                     " holds a character that must be percent-encoded");
+      fail(text, std::string("the ") + what + " holds a character that must be percent-encoded");
     }
   }
   const std::optional<std::string> decoded = percentDecode(part);
@@ -91,8 +90,9 @@ void checkHostName(const std::string& text, const std::string& host) {
     if (i < host.size() && host[i] != '.') {
       const char c = host[i];
       if (!isAlpha(c) && !isDigit(c) && c != '-' && c != '_') {
-        fail(text, "the host name holds a character other than letters, digits, \"-\", "
-                   "\"_\" and \".\"");
+        fail(text,
+             "the host name holds a character other than letters, digits, \"-\", "
+             "\"_\" and \".\"");
       }
       continue;
     }
@@ -149,9 +149,7 @@ void parseHostPort(const std::string& text, const std::string& hostPort, Url& ur
   url.port = hasPort ? parsePort(text, portText) : (url.https ? kHttpsPort : kHttpPort);
 }
 
-std::string hostForUrl(const Url& url) {
-  return url.ipv6 ? "[" + url.host + "]" : url.host;
-}
+std::string hostForUrl(const Url& url) { return url.ipv6 ? "[" + url.host + "]" : url.host; }
 
 }  // namespace
 

@@ -18,7 +18,7 @@ struct Url {
   std::string user;      // decoded; empty when the URL names none
   std::string password;  // decoded; empty when the URL gives none
   bool hasPassword = false;
-  std::string host;      // without brackets
+  std::string host;  // without brackets
   bool ipv6 = false;
   unsigned port = 0;
 

@@ -61,10 +61,10 @@ void ClassTable::resolve(const ClassEntry& entry, unsigned line) const {
     const CIMClass& current = *chain.back()->decl;
     const ClassEntry* super = find(current.getSuperClass());
     if (super == nullptr) {
-      throw CompileError(line,
-                         "superclass " + quoteForMessage(current.getSuperClass().toString().toStdString()) +
-                             " of class " + quoteForMessage(current.getName().toString().toStdString()) +
-                             " is not declared");
+      throw CompileError(
+          line, "superclass " + quoteForMessage(current.getSuperClass().toString().toStdString()) +
+                    " of class " + quoteForMessage(current.getName().toString().toStdString()) +
+                    " is not declared");
     }
     if (chain.size() == kMaxClassDepth) {
       throw CompileError(line, "the superclass chain of class " +
@@ -98,7 +98,8 @@ void ClassTable::resolve(const ClassEntry& entry, unsigned line) const {
   entry.resolved = true;
 }
 
-const std::vector<const ClassEntry*>& ClassTable::lineage(const ClassEntry& entry, unsigned line) const {
+const std::vector<const ClassEntry*>& ClassTable::lineage(const ClassEntry& entry,
+                                                          unsigned line) const {
   resolve(entry, line);
   return entry.lineage;
 }
@@ -113,12 +114,14 @@ const CIMPropertyDecl* ClassTable::findProperty(const ClassEntry& entry, const C
   return nullptr;
 }
 
-const std::vector<const CIMPropertyDecl*>& ClassTable::keys(const ClassEntry& entry, unsigned line) const {
+const std::vector<const CIMPropertyDecl*>& ClassTable::keys(const ClassEntry& entry,
+                                                            unsigned line) const {
   resolve(entry, line);
   return entry.keys;
 }
 
-bool ClassTable::derivesFrom(const ClassEntry& entry, const CIMName& ancestor, unsigned line) const {
+bool ClassTable::derivesFrom(const ClassEntry& entry, const CIMName& ancestor,
+                             unsigned line) const {
   for (const ClassEntry* e : lineage(entry, line)) {
     if (e->decl->getName() == ancestor) return true;
   }

@@ -60,7 +60,8 @@ class ClassTable {
   const std::vector<const ClassEntry*>& lineage(const ClassEntry& entry, unsigned line) const;
   // The declaration of `name` in `entry` or the nearest superclass declaring
   // it, or null. Throws: as lineage().
-  const CIMPropertyDecl* findProperty(const ClassEntry& entry, const CIMName& name, unsigned line) const;
+  const CIMPropertyDecl* findProperty(const ClassEntry& entry, const CIMName& name,
+                                      unsigned line) const;
   // The key properties of `entry`, inherited ones included, base class first;
   // where a subclass declares a property again its declaration counts.
   // Throws: as lineage().

@@ -185,7 +185,8 @@ UInt32 Lexer::escape() {
       return value;
     }
     default:
-      throw CompileError(m_line, "unknown escape \\" + std::string(c == '\0' ? "" : std::string(1, c)) +
+      throw CompileError(m_line, "unknown escape \\" +
+                                     std::string(c == '\0' ? "" : std::string(1, c)) +
                                      ": expected one of \\b \\t \\n \\f \\r \\\" \\' \\\\ \\x");
   }
 }
@@ -230,12 +231,14 @@ Token Lexer::charLiteral() {
                          : (lead >= 0xE0 && lead < 0xF0) ? 3
                                                          : 0;
     if (length == 0)
-      throw CompileError(t.line, "a character literal must hold one UTF-8 character of char16 range");
+      throw CompileError(t.line,
+                         "a character literal must hold one UTF-8 character of char16 range");
     t.codePoint = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : (lead & 0x0Fu);
     for (std::size_t i = 1; i < length; ++i) {
       unsigned char cont = static_cast<unsigned char>(peek(i));
       if ((cont & 0xC0) != 0x80) {
-        throw CompileError(t.line, "a character literal must hold one UTF-8 character of char16 range");
+        throw CompileError(t.line,
+                           "a character literal must hold one UTF-8 character of char16 range");
       }
       t.codePoint = (t.codePoint << 6) | (cont & 0x3Fu);
     }

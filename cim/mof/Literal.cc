@@ -69,8 +69,9 @@ Literal numberLiteral(const std::string& text, unsigned line) {
     lit.negative = text[0] == '-';
     from = 1;
   }
-  const std::string malformed = "malformed number " + quoteForMessage(text) +
-                                ": expected a decimal, hex (0x), octal (0), binary (b) integer or a real";
+  const std::string malformed =
+      "malformed number " + quoteForMessage(text) +
+      ": expected a decimal, hex (0x), octal (0), binary (b) integer or a real";
 
   if (isRealSpelling(text, from)) {
     lit.kind = Literal::REAL;
@@ -87,7 +88,8 @@ Literal numberLiteral(const std::string& text, unsigned line) {
   std::size_t digitsFrom = from;
   std::size_t digitsTo = text.size();
   unsigned base = 10;
-  if (text.size() > from + 1 && text[from] == '0' && (text[from + 1] == 'x' || text[from + 1] == 'X')) {
+  if (text.size() > from + 1 && text[from] == '0' &&
+      (text[from + 1] == 'x' || text[from + 1] == 'X')) {
     base = 16;
     digitsFrom = from + 2;
     if (!allOf(text, digitsFrom, digitsTo, isHex)) throw CompileError(line, malformed);

@@ -12,7 +12,8 @@
 
 namespace cim {
 
-MOFCompilation compileMOF(const std::string& text, const String& fileName, const CIMClassArray& known) {
+MOFCompilation compileMOF(const std::string& text, const String& fileName,
+                          const CIMClassArray& known) {
   mof::ClassTable classes(known);
   MOFCompilation result;
   try {
@@ -31,12 +32,14 @@ MOFCompilation compileMOFFile(const String& path, const CIMClassArray& known) {
   }
   std::ifstream in(path.c_str(), std::ios::binary);
   if (!in) {
-    throw MOFException(path, 0, String("cannot open the file: " + std::string(std::strerror(errno))));
+    throw MOFException(path, 0,
+                       String("cannot open the file: " + std::string(std::strerror(errno))));
   }
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) {
-    throw MOFException(path, 0, String("cannot read the file: " + std::string(std::strerror(errno))));
+    throw MOFException(path, 0,
+                       String("cannot read the file: " + std::string(std::strerror(errno))));
   }
   return compileMOF(text.str(), path, known);
 }

@@ -110,8 +110,8 @@ void Parser::skipQualifierType() {
   std::string name = expectName("a qualifier name after 'Qualifier'");
   while (!m_token.is(';')) {
     if (m_token.kind == Token::END) {
-      throw CompileError(line, "expected ';' ending the declaration of qualifier " + quoteForMessage(name) +
-                                   ", found end of text");
+      throw CompileError(line, "expected ';' ending the declaration of qualifier " +
+                                   quoteForMessage(name) + ", found end of text");
     }
     advance();
   }
@@ -143,10 +143,11 @@ void Parser::parseClass(const CIMQualifierArray& qualifiers) {
   std::unordered_set<std::string> seen;
   while (!m_token.is('}')) {
     if (m_token.kind == Token::END) {
-      throw CompileError(openLine,
-                         "expected '}' closing class " + quoteForMessage(name) + ", found end of text");
+      throw CompileError(
+          openLine, "expected '}' closing class " + quoteForMessage(name) + ", found end of text");
     }
-    if (m_token.isKeyword("class") || m_token.isKeyword("instance") || m_token.isKeyword("qualifier")) {
+    if (m_token.isKeyword("class") || m_token.isKeyword("instance") ||
+        m_token.isKeyword("qualifier")) {
       unexpected("'}' closing class " + quoteForMessage(name) + " (opened on line " +
                  std::to_string(openLine) + ")");
     }
@@ -169,8 +170,8 @@ void Parser::parseProperty(CIMClass& cls, std::unordered_set<std::string>& seen)
     advance();
     CIMName target{String(typeName)};
     if (!(target == cls.getName()) && m_classes.find(target) == nullptr) {
-      throw CompileError(typeLine,
-                         "class " + quoteForMessage(typeName) + " of the reference is not declared");
+      throw CompileError(
+          typeLine, "class " + quoteForMessage(typeName) + " of the reference is not declared");
     }
     nameLine = m_token.line;
     std::string name = expectName("a property name after 'REF'");
@@ -181,10 +182,10 @@ void Parser::parseProperty(CIMClass& cls, std::unordered_set<std::string>& seen)
   } else {
     CIMDataType::Type type = scalarType(typeName);
     if (type == CIMDataType::NULLTYPE) {
-      throw CompileError(typeLine,
-                         "unknown type " + quoteForMessage(typeName) +
-                             ": expected a CIM type (uint8 ... sint64, real32, real64, string, boolean, "
-                             "datetime, char16) or a class name followed by REF");
+      throw CompileError(
+          typeLine, "unknown type " + quoteForMessage(typeName) +
+                        ": expected a CIM type (uint8 ... sint64, real32, real64, string, boolean, "
+                        "datetime, char16) or a class name followed by REF");
     }
     std::string name = expectName("a property name after type " + quoteForMessage(typeName));
     if (m_token.is('(')) {
@@ -209,8 +210,8 @@ void Parser::parseProperty(CIMClass& cls, std::unordered_set<std::string>& seen)
   }
 
   if (!seen.insert(foldName(decl.getName())).second) {
-    throw CompileError(nameLine, "property " + quoted(decl.getName()) + " is declared twice in class " +
-                                     quoted(cls.getName()));
+    throw CompileError(nameLine, "property " + quoted(decl.getName()) +
+                                     " is declared twice in class " + quoted(cls.getName()));
   }
   for (const CIMQualifier& q : qualifiers) decl.addQualifier(q);
   if (m_token.is('=')) {
@@ -234,8 +235,9 @@ void Parser::parseInstance(CIMInstanceArray& instances) {
   const CIMName& name = entry->decl->getName();
   const std::vector<const CIMPropertyDecl*>& keys = m_classes.keys(*entry, classLine);
   if (keys.empty()) {
-    throw CompileError(classLine, "instance of class " + quoted(name) +
-                                      ", which declares no key property: its instances would have no path");
+    throw CompileError(classLine,
+                       "instance of class " + quoted(name) +
+                           ", which declares no key property: its instances would have no path");
   }
 
   unsigned openLine = m_token.line;
@@ -244,16 +246,17 @@ void Parser::parseInstance(CIMInstanceArray& instances) {
   std::unordered_map<std::string, std::size_t> given;  // folded name -> index in properties
   while (!m_token.is('}')) {
     if (m_token.kind == Token::END) {
-      throw CompileError(openLine,
-                         "expected '}' closing the instance of " + quoted(name) + ", found end of text");
+      throw CompileError(
+          openLine, "expected '}' closing the instance of " + quoted(name) + ", found end of text");
     }
     if (m_token.is('[')) parseQualifierList();
     unsigned propertyLine = m_token.line;
     std::string propertyName = expectName("a property name or '}'");
-    const CIMPropertyDecl* decl = m_classes.findProperty(*entry, CIMName(String(propertyName)), propertyLine);
+    const CIMPropertyDecl* decl =
+        m_classes.findProperty(*entry, CIMName(String(propertyName)), propertyLine);
     if (decl == nullptr) {
-      throw CompileError(propertyLine,
-                         "class " + quoted(name) + " declares no property " + quoteForMessage(propertyName));
+      throw CompileError(propertyLine, "class " + quoted(name) + " declares no property " +
+                                           quoteForMessage(propertyName));
     }
     if (!given.emplace(foldName(decl->getName()), properties.size()).second) {
       throw CompileError(propertyLine, "property " + quoted(decl->getName()) +
@@ -270,7 +273,8 @@ void Parser::parseInstance(CIMInstanceArray& instances) {
   for (const CIMPropertyDecl* key : keys) {
     auto it = given.find(foldName(key->getName()));
     if (it == given.end() || properties[it->second].getValue().isNull()) {
-      throw CompileError(classLine, "the instance of " + quoted(name) + " gives no value for key property " +
+      throw CompileError(classLine, "the instance of " + quoted(name) +
+                                        " gives no value for key property " +
                                         quoted(key->getName()));
     }
   }

@@ -154,7 +154,8 @@ class PathReader {
     switch (type) {
       case CIMDataType::REFERENCE:
         if (!quoted) fail("expected a quoted object path for " + subject);
-        return CIMValue(PathReader(raw, m_classes, m_line, m_depth + 1).read(decl.getReferenceClass()));
+        return CIMValue(
+            PathReader(raw, m_classes, m_line, m_depth + 1).read(decl.getReferenceClass()));
       case CIMDataType::STRING:
       case CIMDataType::DATETIME:
         if (!quoted) fail("expected a quoted value for " + subject);
@@ -183,8 +184,9 @@ class PathReader {
   void checkAllKeysGiven(const CIMObjectPath& path, const ClassEntry& entry) {
     for (const CIMPropertyDecl* key : m_classes.keys(entry, m_line)) {
       if (m_seen.count(foldName(key->getName())) == 0) {
-        fail("expected a value for key " + quoteForMessage(key->getName().toString().toStdString()) +
-             " of class " + quoteForMessage(path.getClassName().toStdString()));
+        fail("expected a value for key " +
+             quoteForMessage(key->getName().toString().toStdString()) + " of class " +
+             quoteForMessage(path.getClassName().toStdString()));
       }
     }
   }

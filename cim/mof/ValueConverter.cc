@@ -16,12 +16,13 @@ namespace mof {
 namespace {
 
 [[noreturn]] void wrongKind(const Literal& lit, const char* expected, const std::string& subject) {
-  throw CompileError(
-      lit.line, std::string("expected ") + expected + " for " + subject + ", found " + kindName(lit.kind));
+  throw CompileError(lit.line, std::string("expected ") + expected + " for " + subject +
+                                   ", found " + kindName(lit.kind));
 }
 
 [[noreturn]] void outOfRange(const Literal& lit, const std::string& subject) {
-  throw CompileError(lit.line, "value " + quoteForMessage(lit.text) + " is out of range for " + subject);
+  throw CompileError(lit.line,
+                     "value " + quoteForMessage(lit.text) + " is out of range for " + subject);
 }
 
 template <class T>
@@ -30,7 +31,8 @@ T integerOf(const Literal& lit, const std::string& subject) {
   if (lit.kind != Literal::INTEGER) wrongKind(lit, "an integer", subject);
   if (lit.negative && lit.magnitude != 0) {
     // -(min + 1) + 1 is min's magnitude, computed without overflow.
-    UInt64 limit = Limits::is_signed ? static_cast<UInt64>(-(static_cast<Int64>(Limits::min()) + 1)) + 1 : 0;
+    UInt64 limit =
+        Limits::is_signed ? static_cast<UInt64>(-(static_cast<Int64>(Limits::min()) + 1)) + 1 : 0;
     if (lit.magnitude > limit) outOfRange(lit, subject);
     return static_cast<T>(-static_cast<Int64>(lit.magnitude - 1) - 1);
   }
@@ -75,8 +77,8 @@ CIMDateTime dateTimeOf(const Literal& lit, const std::string& subject) {
   } catch (const Exception& e) {
     // The reason, cut short: it may quote the whole (hostile) text again.
     std::string reason = std::string(e.what()).substr(0, 120);
-    throw CompileError(lit.line,
-                       "malformed datetime " + quoteForMessage(lit.text) + " for " + subject + ": " + reason);
+    throw CompileError(lit.line, "malformed datetime " + quoteForMessage(lit.text) + " for " +
+                                     subject + ": " + reason);
   }
 }
 
@@ -95,21 +97,29 @@ CIMValue typedValue(const Initializer& init, const CIMDataType& type, const std:
   bool isArray = type.isArrayType();
   switch (type.getType()) {
     case CIMDataType::UINT8:
-      return build<UInt8>(init, isArray, [&](const Literal& l) { return integerOf<UInt8>(l, subject); });
+      return build<UInt8>(init, isArray,
+                          [&](const Literal& l) { return integerOf<UInt8>(l, subject); });
     case CIMDataType::SINT8:
-      return build<Int8>(init, isArray, [&](const Literal& l) { return integerOf<Int8>(l, subject); });
+      return build<Int8>(init, isArray,
+                         [&](const Literal& l) { return integerOf<Int8>(l, subject); });
     case CIMDataType::UINT16:
-      return build<UInt16>(init, isArray, [&](const Literal& l) { return integerOf<UInt16>(l, subject); });
+      return build<UInt16>(init, isArray,
+                           [&](const Literal& l) { return integerOf<UInt16>(l, subject); });
     case CIMDataType::SINT16:
-      return build<Int16>(init, isArray, [&](const Literal& l) { return integerOf<Int16>(l, subject); });
+      return build<Int16>(init, isArray,
+                          [&](const Literal& l) { return integerOf<Int16>(l, subject); });
     case CIMDataType::UINT32:
-      return build<UInt32>(init, isArray, [&](const Literal& l) { return integerOf<UInt32>(l, subject); });
+      return build<UInt32>(init, isArray,
+                           [&](const Literal& l) { return integerOf<UInt32>(l, subject); });
     case CIMDataType::SINT32:
-      return build<Int32>(init, isArray, [&](const Literal& l) { return integerOf<Int32>(l, subject); });
+      return build<Int32>(init, isArray,
+                          [&](const Literal& l) { return integerOf<Int32>(l, subject); });
     case CIMDataType::UINT64:
-      return build<UInt64>(init, isArray, [&](const Literal& l) { return integerOf<UInt64>(l, subject); });
+      return build<UInt64>(init, isArray,
+                           [&](const Literal& l) { return integerOf<UInt64>(l, subject); });
     case CIMDataType::SINT64:
-      return build<Int64>(init, isArray, [&](const Literal& l) { return integerOf<Int64>(l, subject); });
+      return build<Int64>(init, isArray,
+                          [&](const Literal& l) { return integerOf<Int64>(l, subject); });
     case CIMDataType::REAL32:
       return build<Real32>(init, isArray, [&](const Literal& l) { return real32Of(l, subject); });
     case CIMDataType::REAL64:
@@ -121,7 +131,8 @@ CIMValue typedValue(const Initializer& init, const CIMDataType& type, const std:
     case CIMDataType::CHAR16:
       return build<Char16>(init, isArray, [&](const Literal& l) { return charOf(l, subject); });
     case CIMDataType::DATETIME:
-      return build<CIMDateTime>(init, isArray, [&](const Literal& l) { return dateTimeOf(l, subject); });
+      return build<CIMDateTime>(init, isArray,
+                                [&](const Literal& l) { return dateTimeOf(l, subject); });
     case CIMDataType::REFERENCE:
       if (classes != nullptr) {
         return build<CIMObjectPath>(init, isArray, [&](const Literal& l) {
@@ -141,8 +152,9 @@ CIMValue typedValue(const Initializer& init, const CIMDataType& type, const std:
 CIMValue convertPropertyValue(const Initializer& init, const CIMPropertyDecl& decl,
                               const ClassTable& classes) {
   const CIMDataType& type = decl.getDataType();
-  std::string subject = "property " + quoteForMessage(decl.getName().toString().toStdString()) + " (" +
-                        type.toString().toStdString() + (type.isArrayType() ? "[]" : "") + ")";
+  std::string subject = "property " + quoteForMessage(decl.getName().toString().toStdString()) +
+                        " (" + type.toString().toStdString() + (type.isArrayType() ? "[]" : "") +
+                        ")";
   if (!init.isArray && init.elements.front().kind == Literal::NULLVALUE) return CIMValue(CIMNULL);
   if (type.isArrayType() && !init.isArray) {
     throw CompileError(init.line, "expected an array value { ... } for " + subject);
@@ -180,7 +192,8 @@ CIMValue convertQualifierValue(const Initializer& init, const std::string& quali
       case Literal::CHAR16:
         return CIMValue(charOf(lit, subject));
       case Literal::INTEGER:
-        if (!lit.negative && lit.magnitude > static_cast<UInt64>(std::numeric_limits<Int64>::max())) {
+        if (!lit.negative &&
+            lit.magnitude > static_cast<UInt64>(std::numeric_limits<Int64>::max())) {
           return CIMValue(lit.magnitude);
         }
         return CIMValue(integerOf<Int64>(lit, subject));
@@ -196,8 +209,8 @@ CIMValue convertQualifierValue(const Initializer& init, const std::string& quali
     if (numeric && (kind == Literal::INTEGER || kind == Literal::REAL)) {
       if (lit.kind == Literal::REAL) kind = Literal::REAL;
     } else if (lit.kind != kind) {
-      throw CompileError(lit.line, "the array value of " + subject + " mixes " + kindName(kind) + " and " +
-                                       kindName(lit.kind));
+      throw CompileError(lit.line, "the array value of " + subject + " mixes " + kindName(kind) +
+                                       " and " + kindName(lit.kind));
     }
     if (lit.kind == Literal::INTEGER && !lit.negative &&
         lit.magnitude > static_cast<UInt64>(std::numeric_limits<Int64>::max())) {
@@ -214,8 +227,9 @@ CIMValue convertQualifierValue(const Initializer& init, const std::string& quali
     case Literal::CHAR16:
       return typedValue(init, CIMDataType(CIMDataType::CHAR16, true), subject, CIMName(), nullptr);
     default:
-      return typedValue(init, CIMDataType(anyUnsigned64 ? CIMDataType::UINT64 : CIMDataType::SINT64, true),
-                        subject, CIMName(), nullptr);
+      return typedValue(
+          init, CIMDataType(anyUnsigned64 ? CIMDataType::UINT64 : CIMDataType::SINT64, true),
+          subject, CIMName(), nullptr);
   }
 }
 

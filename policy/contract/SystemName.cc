@@ -15,9 +15,9 @@ cim::String PolicyRule::GetSystemName(cim::CIMClient* client) {
   if (!client) return schema::kDefaultSystemName;
   cim::CIMInstanceEnumeration systems;
   try {
-    systems = client->enumInstancesE(schema::kComputerSystemClass, cim::E_DEEP,
-                                     cim::E_NOT_LOCAL_ONLY, cim::E_EXCLUDE_QUALIFIERS,
-                                     cim::E_EXCLUDE_CLASS_ORIGIN, 0);
+    systems =
+        client->enumInstancesE(schema::kComputerSystemClass, cim::E_DEEP, cim::E_NOT_LOCAL_ONLY,
+                               cim::E_EXCLUDE_QUALIFIERS, cim::E_EXCLUDE_CLASS_ORIGIN, 0);
   } catch (const cim::CIMException& e) {
     if (e.getErrNo() != cim::CIM_ERR_INVALID_CLASS && e.getErrNo() != cim::CIM_ERR_NOT_FOUND) {
       throw;

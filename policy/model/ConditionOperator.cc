@@ -9,8 +9,8 @@ struct Operator {
 };
 
 const Operator kOperators[] = {
-    {"<", 0, false},  {"==", 1, false}, {">", 2, false},
-    {">=", 0, true},  {"!=", 1, true},  {"<=", 2, true},
+    {"<", 0, false}, {"==", 1, false}, {">", 2, false},
+    {">=", 0, true}, {"!=", 1, true},  {"<=", 2, true},
 };
 
 }  // namespace

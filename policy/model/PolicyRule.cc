@@ -41,9 +41,7 @@ void PolicyRule::SetConditionListType(unsigned short value) {
   setSetting(m_conditionListType, value, m_isModified);
 }
 
-void PolicyRule::SetEnabled(unsigned short value) {
-  setSetting(m_enabled, value, m_isModified);
-}
+void PolicyRule::SetEnabled(unsigned short value) { setSetting(m_enabled, value, m_isModified); }
 
 void PolicyRule::SetExecutionStrategy(unsigned short value) {
   setSetting(m_executionStrategy, value, m_isModified);

@@ -15,8 +15,7 @@ namespace {
 
 bool accepts(const cim::CIMObjectPath& groupComponent, const PolicyRule* rule,
              const cim::CIMInstance& association) {
-  return rule &&
-         groupComponent.equals(getCIMObjectPathValue(association, schema::kGroupComponent));
+  return rule && groupComponent.equals(getCIMObjectPathValue(association, schema::kGroupComponent));
 }
 
 }  // namespace

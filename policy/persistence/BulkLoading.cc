@@ -39,20 +39,20 @@ PolicyRuleList LoadPolicyRules(cim::CIMClient* client, PolicyRule::MemberLoading
   const std::vector<cim::CIMInstance> ruleInstances =
       enumerate(*client, schema::kRuleClass, loading::ruleProperties());
   loading::LoadingHandle snapshot(client->getHandle(), client->getNameSpace());
-  for (cim::CIMInstance& member : enumerate(*client, schema::kConditionClass, loading::conditionProperties())) {
+  for (cim::CIMInstance& member :
+       enumerate(*client, schema::kConditionClass, loading::conditionProperties())) {
     snapshot.remember(std::move(member), schema::kConditionClass);
   }
-  for (cim::CIMInstance& member : enumerate(*client, schema::kActionClass, loading::actionProperties())) {
+  for (cim::CIMInstance& member :
+       enumerate(*client, schema::kActionClass, loading::actionProperties())) {
     snapshot.remember(std::move(member), schema::kActionClass);
   }
-  snapshot.answerTraversals(
-      schema::kConditionAssociationClass,
-      enumerate(*client, schema::kConditionAssociationClass,
-                loading::conditionAssociationProperties()));
+  snapshot.answerTraversals(schema::kConditionAssociationClass,
+                            enumerate(*client, schema::kConditionAssociationClass,
+                                      loading::conditionAssociationProperties()));
   snapshot.answerTraversals(
       schema::kActionAssociationClass,
-      enumerate(*client, schema::kActionAssociationClass,
-                loading::actionAssociationProperties()));
+      enumerate(*client, schema::kActionAssociationClass, loading::actionAssociationProperties()));
   for (const cim::CIMInstance& rule : ruleInstances) snapshot.remember(rule);
 
   cim::CIMClient snapshotClient(snapshot, client->getNameSpace());

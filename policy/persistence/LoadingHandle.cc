@@ -32,8 +32,9 @@ std::string bucketKey(const cim::CIMObjectPath& path) {
 // The namespace a path addresses, for lookups: its own or the client's, in
 // lower case without '/' at its ends.
 std::string namespaceText(const cim::CIMObjectPath& path, const cim::String& clientNameSpace) {
-  std::string ns =
-      (path.getNameSpace().empty() ? clientNameSpace : path.getNameSpace()).toLowerCase().toStdString();
+  std::string ns = (path.getNameSpace().empty() ? clientNameSpace : path.getNameSpace())
+                       .toLowerCase()
+                       .toStdString();
   const std::size_t begin = ns.find_first_not_of('/');
   if (begin == std::string::npos) return std::string();
   return ns.substr(begin, ns.find_last_not_of('/') - begin + 1);
@@ -156,8 +157,8 @@ void LoadingHandle::references(const cim::String& ns, const cim::CIMObjectPath& 
                                cim::EIncludeClassOriginFlag includeClassOrigin,
                                const cim::StringArray* propertyList) {
   if (!m_answersTraversals) {
-    inner().references(ns, path, result, resultClass, role, includeQualifiers,
-                       includeClassOrigin, propertyList);
+    inner().references(ns, path, result, resultClass, role, includeQualifiers, includeClassOrigin,
+                       propertyList);
     return;
   }
   for (const cim::CIMInstance* association : referencing(path, resultClass, role)) {

@@ -247,8 +247,8 @@ bool PolicyRule::RemoveRetired(cim::CIMClient* client) {
   }
   for (const cim::CIMObjectPath& link : old.actionAssociations) {
     if (!unknown(link)) continue;
-    loading::addActionFrom(contract::fetch(*client, link), cim::CIMObjectPath(cim::CIMNULL),
-                           *this, client);
+    loading::addActionFrom(contract::fetch(*client, link), cim::CIMObjectPath(cim::CIMNULL), *this,
+                           client);
   }
   for (auto& entry : m_conditions) {
     if (held.count(entry.second)) continue;
@@ -282,14 +282,15 @@ void PolicyRule::RemoveForGood(cim::CIMClient* client) {
       if (hasPath(entry.second->m_relationPath)) {
         known.associations.push_back(entry.second->m_relationPath);
       }
-      if (hasPath(entry.second->*instancePath)) known.members.push_back(entry.second->*instancePath);
+      if (hasPath(entry.second->*instancePath))
+        known.members.push_back(entry.second->*instancePath);
     }
   };
   know(m_conditions, &PolicyCondition::m_conditionPath);
   know(m_actions, &PolicyAction::m_actionPath);
   if (m_isStored) {
-    persistence::removeRuleObjects(*client,
-                                   persistence::findRuleObjects(*client, m_rulePath, m_name, known));
+    persistence::removeRuleObjects(
+        *client, persistence::findRuleObjects(*client, m_rulePath, m_name, known));
   }
   if (m_retiredPath) {
     persistence::removeRuleObjects(

@@ -90,9 +90,9 @@ RuleObjects findRuleObjects(cim::CIMClient& client, const cim::CIMObjectPath& ru
   RuleObjects found;
   found.rulePath = rulePath;
   for (const MemberKind& kind : kMemberKinds) {
-    std::vector<cim::CIMObjectPath>& associations =
-        kind.memberClass == schema::kConditionClass ? found.conditionAssociations
-                                                    : found.actionAssociations;
+    std::vector<cim::CIMObjectPath>& associations = kind.memberClass == schema::kConditionClass
+                                                        ? found.conditionAssociations
+                                                        : found.actionAssociations;
     const std::vector<cim::CIMObjectPath> links = allNames(client, kind.associationClass);
     std::vector<bool> ours(links.size(), false);
     std::vector<cim::CIMObjectPath> candidates;
@@ -124,7 +124,8 @@ RuleObjects findRuleObjects(cim::CIMClient& client, const cim::CIMObjectPath& ru
 }
 
 void removeRuleObjects(cim::CIMClient& client, const RuleObjects& objects) {
-  for (const cim::CIMObjectPath& link : objects.conditionAssociations) contract::remove(client, link);
+  for (const cim::CIMObjectPath& link : objects.conditionAssociations)
+    contract::remove(client, link);
   for (const cim::CIMObjectPath& link : objects.actionAssociations) contract::remove(client, link);
   for (const cim::CIMObjectPath& member : objects.members) contract::remove(client, member);
   contract::remove(client, objects.rulePath);

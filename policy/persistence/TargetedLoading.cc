@@ -26,10 +26,10 @@ bool traverseMembers(PolicyRule& rule, cim::CIMClient& client, Members members) 
   const char* associationClass =
       conditions ? schema::kConditionAssociationClass : schema::kActionAssociationClass;
   const char* memberClass = conditions ? schema::kConditionClass : schema::kActionClass;
-  const cim::StringArray& associationProperties = conditions
-                                                      ? conditionAssociationProperties()
-                                                      : actionAssociationProperties();
-  const cim::StringArray& memberProperties = conditions ? conditionProperties() : actionProperties();
+  const cim::StringArray& associationProperties =
+      conditions ? conditionAssociationProperties() : actionAssociationProperties();
+  const cim::StringArray& memberProperties =
+      conditions ? conditionProperties() : actionProperties();
   // Over a bulk load's snapshot, which holds every member already, the
   // members are fetched from it, and Associators would only copy them.
   LoadingHandle* snapshot = dynamic_cast<LoadingHandle*>(&client.getHandle());

@@ -297,9 +297,7 @@ const std::vector<DamageCase>& damageCases() {
        kAlert,
        counts(2, 2, 1, 2, 1)},
       {"a condition without association whose rule has one of that name",
-       [](StoreDamage& s) {
-         s.addMember(Member::kCondition, "webload", "cpu", "99", "otherhost");
-       },
+       [](StoreDamage& s) { s.addMember(Member::kCondition, "webload", "cpu", "99", "otherhost"); },
        {{"orphan", "condition", "webload", "cpu", "", "remove"}},
        {},
        0,

@@ -129,8 +129,8 @@ TEST_F(CheckWireTest, ARepairCutOffAtARequestIsFinishedByTheNextRun) {
   if (longRun) faults.push_back(WireFault::kResetBeforeRequest);
   for (const WireFault fault : faults) {
     for (std::size_t n = longRun ? 1 : kCheckReads + 1; n <= requests; ++n) {
-      SCOPED_TRACE(std::string(vela_test::faultName(fault)) + " at request " +
-                   std::to_string(n) + " of " + std::to_string(requests));
+      SCOPED_TRACE(std::string(vela_test::faultName(fault)) + " at request " + std::to_string(n) +
+                   " of " + std::to_string(requests));
       startDamagedStore();
       m_proxy->armAt(m_proxy->requests() + n, fault);
       const RunResult cut = run({"check", "--repair"});

@@ -22,8 +22,11 @@ CimServerProcess::CimServerProcess(const std::string& directory,
   const std::string credentials = directory + "/credentials";
   writeFile(credentials, std::string("admin:") + kServerPassword + "\n", 0600);
   std::vector<std::string> args = {
-      "--repository", "memory:", "--mof", std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof",
-      "--bind", "127.0.0.1", "--port", "0", "--credentials", credentials,
+      "--repository",  "memory:",
+      "--mof",         std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof",
+      "--bind",        "127.0.0.1",
+      "--port",        "0",
+      "--credentials", credentials,
       "--quiet"};
   args.insert(args.end(), extra.begin(), extra.end());
   m_process.reset(new ChildProcess(VELA_CIMSERVER_PATH, args, "", {{"PATH", "/usr/bin:/bin"}}));

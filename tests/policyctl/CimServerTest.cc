@@ -122,20 +122,19 @@ TEST_F(CimServerTest, DebugTracesEachRequestWithoutTheCredentials) {
 // answers is a time-out naming the limit.
 TEST_F(PolicyctlTest, TimeoutBoundsTheWaitForAReply) {
   if (!fileExists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
-  ChildProcess silent(
-      "/usr/bin/python3",
-      {"-c",
-       "import socket\ns = socket.socket()\ns.bind(('127.0.0.1', 0))\ns.listen(8)\n"
-       "print(s.getsockname()[1], flush=True)\nkept = []\n"
-       "while True:\n    kept.append(s.accept())\n"},
-      "", {{"PATH", "/usr/bin:/bin"}});
+  ChildProcess silent("/usr/bin/python3",
+                      {"-c",
+                       "import socket\ns = socket.socket()\ns.bind(('127.0.0.1', 0))\ns.listen(8)\n"
+                       "print(s.getsockname()[1], flush=True)\nkept = []\n"
+                       "while True:\n    kept.append(s.accept())\n"},
+                      "", {{"PATH", "/usr/bin:/bin"}});
   const std::string port = silent.readLine();
   ASSERT_FALSE(port.empty());
   useUrl("http://127.0.0.1:" + port);
   const RunResult r = run({"--timeout", "1", "rules"});
   EXPECT_EQ(r.status, 6);
-  EXPECT_EQ(r.err.rfind("policyctl: timed out: EnumerateInstances at http://127.0.0.1:" +
-                            port + ": no complete reply within 1000 ms",
+  EXPECT_EQ(r.err.rfind("policyctl: timed out: EnumerateInstances at http://127.0.0.1:" + port +
+                            ": no complete reply within 1000 ms",
                         0),
             0u)
       << r.err;
@@ -148,15 +147,19 @@ TEST_F(PolicyctlTest, TimeoutBoundsTheWaitForAReply) {
 }
 
 TEST_F(CimServerTest, RefusedCredentialsAreAnAuthenticationError) {
-  struct Case { const char* what; std::string user; std::string password; };
+  struct Case {
+    const char* what;
+    std::string user;
+    std::string password;
+  };
   const Case kCases[] = {{"wrong password", "admin", "Wrong-Pa55word"},
                          {"unknown user", "mallory", kRightPassword},
                          {"no password", "admin", ""}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     const RunResult r = runProgram(
-        POLICYCTL_PATH, {"--url", url(c.user), "--password-file", passwordFile(c.password), "rules"},
-        env);
+        POLICYCTL_PATH,
+        {"--url", url(c.user), "--password-file", passwordFile(c.password), "rules"}, env);
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.err.rfind("policyctl: authentication refused: ", 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
@@ -202,7 +205,11 @@ TEST_F(TlsServerTest, HttpToATlsPortSaysToUseHttps) {
 TEST_F(TlsServerTest, UntrustedCertificateIsATlsErrorUnlessTrustedOrUnchecked) {
   env["VELA_PASSWORD"] = kRightPassword;
   const std::string https = url("admin", "https");
-  struct Case { const char* what; std::vector<std::string> args; int status; };
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  };
   const Case kCases[] = {
       {"the system's authorities do not know it", {"--url", https, "rules"}, 8},
       {"its certificate given as the authority", {"--url", https, "--ca-file", m_cert, "rules"}, 0},

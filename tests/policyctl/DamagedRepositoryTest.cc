@@ -16,8 +16,10 @@ namespace {
 void damageFirstInstance(const std::string& file, const std::string& classKey) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  const std::string sql = "UPDATE instances SET instance = x'01ff' WHERE id = (SELECT MIN(id) "
-                          "FROM instances WHERE class = '" + classKey + "')";
+  const std::string sql =
+      "UPDATE instances SET instance = x'01ff' WHERE id = (SELECT MIN(id) "
+      "FROM instances WHERE class = '" +
+      classKey + "')";
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
       << sqlite3_errmsg(db);
   EXPECT_EQ(sqlite3_changes(db), 1);

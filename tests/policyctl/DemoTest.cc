@@ -97,8 +97,8 @@ std::pair<std::string, std::string> headAndSteps(const std::string& out) {
 
 TEST_F(PolicyctlTest, DemoRunsInATemporaryRepositoryAndRemovesIt) {
   const auto [head, steps] = headAndSteps(ok({"demo"}));
-  const std::string prefix = "policyctl demo: a small rule set in sqlite:" + scratch.path() +
-                             "/policyctl-demo-";
+  const std::string prefix =
+      "policyctl demo: a small rule set in sqlite:" + scratch.path() + "/policyctl-demo-";
   const std::string suffix = "/repository.db (namespace root/cimv2)";
   EXPECT_EQ(head.rfind(prefix, 0), 0u) << head;
   ASSERT_GE(head.size(), suffix.size());
@@ -133,7 +133,10 @@ TEST_F(PolicyctlTest, DemoUsesTheUrlGiven) {
 // Each name the demo would make or rename to: the demo checks them all before
 // it makes anything, so it never leaves half a rule set in a repository.
 TEST_F(PolicyctlTest, DemoOnARepositoryHoldingOneOfItsNamesStopsBeforeChangingAnything) {
-  struct Case { const char* name; std::vector<std::string> create; };
+  struct Case {
+    const char* name;
+    std::vector<std::string> create;
+  };
   const Case kCases[] = {{"webload", {"create", "web", "load"}},
                          {"backupnightly", {"create", "backup", "nightly"}},
                          {"webpeak", {"create", "web", "peak"}}};

@@ -90,13 +90,13 @@ class DryRunTest : public RuleSetTest, public ::testing::WithParamInterface<Back
 TEST_P(DryRunTest, PrintsExactlyTheWritesTheRealRunSends) {
   const std::string edited = file("edited.json", editedFile());
   const std::string renames = file("renames.json", editedRuleSet([](Json& d) {
-    d["rules"][1]["name"] = "webnew";
-    d["rules"][1]["renamedFrom"] = "webload";
-    d["rules"][1]["actions"][0]["order"] = 7;
-    d["rules"][2]["name"] = "dbpeak";
-    d["rules"][2]["group"] = "db";
-    d["rules"][2]["renamedFrom"] = "webpeak";
-  }));
+                                     d["rules"][1]["name"] = "webnew";
+                                     d["rules"][1]["renamedFrom"] = "webload";
+                                     d["rules"][1]["actions"][0]["order"] = 7;
+                                     d["rules"][2]["name"] = "dbpeak";
+                                     d["rules"][2]["group"] = "db";
+                                     d["rules"][2]["renamedFrom"] = "webpeak";
+                                   }));
   int row = 0;
   for (const EditCase& c : kEdits) {
     SCOPED_TRACE(c.what);

@@ -107,10 +107,14 @@ class FleetTest : public PolicyctlTest {
   // What the failure of host i says, in the table and in JSON.
   static const char* expectedReason(Role role) {
     switch (role) {
-      case kDown: return "connection failed: ";
-      case kSlow: return "timed out: ";
-      case kRefusesPassword: return "authentication refused: ";
-      case kGood: break;
+      case kDown:
+        return "connection failed: ";
+      case kSlow:
+        return "timed out: ";
+      case kRefusesPassword:
+        return "authentication refused: ";
+      case kGood:
+        break;
     }
     return "";
   }
@@ -150,7 +154,8 @@ class FleetTest : public PolicyctlTest {
     const std::size_t good = m_hosts.size() - 3;
     const std::string total = std::to_string(m_hosts.size());
     if (result == "ok") {
-      EXPECT_EQ(lines.back(), std::to_string(good) + " of " + total + " hosts succeeded, 3 failed.");
+      EXPECT_EQ(lines.back(),
+                std::to_string(good) + " of " + total + " hosts succeeded, 3 failed.");
       EXPECT_EQ(r.err, "policyctl: the command failed on 3 of " + total + " hosts\n");
     } else {
       EXPECT_EQ(lines.back(), "0 of " + total + " hosts succeeded, " + total + " failed.");
@@ -169,9 +174,9 @@ TEST_F(FleetTest, EditReachesEveryGoodHostAndEachFailureIsNamed) {
   const RunResult created = onFleet({"create", "web", "load", "--enabled", "1"});
   expectTable(created, "ok", "Created rule \"webload\" in group \"web\".");
 
-  const RunResult added = onFleet({"add-condition", "webload", "cpu", "--instance", "web01",
-                                   "--variable", "CpuLoad", "--op", ">", "--value", "90",
-                                   "--output", "json"});
+  const RunResult added =
+      onFleet({"add-condition", "webload", "cpu", "--instance", "web01", "--variable", "CpuLoad",
+               "--op", ">", "--value", "90", "--output", "json"});
   EXPECT_EQ(added.status, 12) << added.err;
   const nlohmann::json document = nlohmann::json::parse(added.out);
   ASSERT_EQ(document["hosts"].size(), m_hosts.size()) << added.out;
@@ -266,8 +271,9 @@ TEST_F(FleetTest, AHostWithoutAPasswordFailsWithoutAPrompt) {
                                     "typed-on-the-terminal\n");
   EXPECT_EQ(r.status, 12) << r.out;
   EXPECT_EQ(r.out.find("Password for"), std::string::npos) << r.out;
-  const std::string none = "no password for admin at http://127.0.0.1:" +
-                           std::to_string(m_hosts[0].serverPort) + ": give password-file=";
+  const std::string none =
+      "no password for admin at http://127.0.0.1:" + std::to_string(m_hosts[0].serverPort) +
+      ": give password-file=";
   EXPECT_NE(r.out.find(none), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" failed (2 usage) "), std::string::npos) << r.out;
 }
@@ -286,8 +292,9 @@ TEST_F(FleetTest, InterruptStartsNoFurtherHostNorCommit) {
   }
   const std::string inventory = scratch.path() + "/good.hosts";
   writeFile(inventory, text);
-  const std::vector<std::string> create = {"--hosts", inventory, "--parallel", "1",
-                                           "--password-file", m_rightFile, "create", "web", "load"};
+  const std::vector<std::string> create = {
+      "--hosts",   inventory, "--parallel", "1",   "--password-file",
+      m_rightFile, "create",  "web",        "load"};
 
   // The requests create makes on one host, its commit last.
   const std::string first = scratch.path() + "/first.hosts";
@@ -302,11 +309,11 @@ TEST_F(FleetTest, InterruptStartsNoFurtherHostNorCommit) {
   long requests = 0;
   countFile >> requests;
   ASSERT_GT(requests, 1);
-  ASSERT_EQ(runProgram(POLICYCTL_PATH,
-                       {"--url", good[0]->url, "--password-file", m_rightFile, "delete", "webload"},
-                       env)
-                .status,
-            0);
+  ASSERT_EQ(
+      runProgram(POLICYCTL_PATH,
+                 {"--url", good[0]->url, "--password-file", m_rightFile, "delete", "webload"}, env)
+          .status,
+      0);
 
   struct Case {
     const char* what;

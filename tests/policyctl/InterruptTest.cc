@@ -60,8 +60,8 @@ class InterruptTest : public CimServerTest {
   long renameRequests() {
     createRule("measured");
     const std::string countFile = scratch.path() + "/requests";
-    const RunResult r = runKillPoint({"rename", "measured", "measured2"},
-                                     {{"VELA_COUNT_REQUESTS", countFile}});
+    const RunResult r =
+        runKillPoint({"rename", "measured", "measured2"}, {{"VELA_COUNT_REQUESTS", countFile}});
     EXPECT_EQ(r.status, 0) << r.err;
     long n = -1;
     std::ifstream(countFile) >> n;
@@ -85,9 +85,9 @@ TEST_F(InterruptTest, ASignalDuringTheCommitWaitsForItThenEndsTheCommand) {
     const std::string rule = std::string("r") + c.signal, renamed = rule + "2";
     createRule(rule);
     // Two requests before the end: inside the commit's creates and deletes.
-    const RunResult r =
-        runKillPoint({"rename", rule, renamed},
-                     {{"VELA_KILL_AFTER_REQUEST", std::to_string(n - 2)}, {"VELA_KILL_SIGNAL", c.signal}});
+    const RunResult r = runKillPoint(
+        {"rename", rule, renamed},
+        {{"VELA_KILL_AFTER_REQUEST", std::to_string(n - 2)}, {"VELA_KILL_SIGNAL", c.signal}});
     EXPECT_EQ(r.signal, 0) << "ended by the signal, not after the commit";
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, "policyctl: interrupted; the commit of rule \"" + renamed + "\" completed\n");
@@ -106,7 +106,8 @@ TEST_F(InterruptTest, ASecondSignalEndsTheCommandAtOnce) {
       {{"VELA_KILL_AFTER_REQUEST", std::to_string(n - 4) + "," + std::to_string(n - 2)},
        {"VELA_KILL_SIGNAL", "INT"}});
   EXPECT_EQ(r.signal, SIGINT) << "status " << r.status << "\n" << r.err;
-  EXPECT_EQ(r.err, "policyctl: interrupted again; the commit of rule \"again2\" did not complete\n");
+  EXPECT_EQ(r.err,
+            "policyctl: interrupted again; the commit of rule \"again2\" did not complete\n");
   EXPECT_EQ(r.out, "");
 }
 

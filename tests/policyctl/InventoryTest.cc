@@ -24,7 +24,9 @@ class InventoryTest : public PolicyctlTest {
     writeFile(path, text);
     return path;
   }
-  std::string closedUrl() const { return "http://127.0.0.1:" + std::to_string(unusedLoopbackPort()); }
+  std::string closedUrl() const {
+    return "http://127.0.0.1:" + std::to_string(unusedLoopbackPort());
+  }
 };
 
 TEST_F(InventoryTest, BadLinesAreRefusedWithTheirNumber) {
@@ -115,18 +117,21 @@ TEST_F(InventoryTest, StandardInputIsAnInventoryAndRowsKeepItsOrder) {
 TEST_F(InventoryTest, SettingsAloneAreDefaultsOfTheHostsAfterThem) {
   const std::string port = std::to_string(unusedLoopbackPort());
   const auto host = [&port](int n) { return "http://127.0.0." + std::to_string(n) + ":" + port; };
-  const std::string file = inventory(host(1) + "\n" +                          // --namespace
+  const std::string file = inventory(host(1) + "\n" +                           // --namespace
                                      "namespace=root/web   # the web tier\n" +  // from here on
-                                     host(2) + "\n" +                          // root/web
-                                     host(3) + " namespace=root/db\n" +        // its own
-                                     host(4) + "\n" +                          // root/web again
-                                     host(2) + " namespace=root/db\n");        // another namespace
-  const RunResult r = run({"--hosts", file, "--namespace", "root/policy", "--output", "json", "rules"});
+                                     host(2) + "\n" +                           // root/web
+                                     host(3) + " namespace=root/db\n" +         // its own
+                                     host(4) + "\n" +                           // root/web again
+                                     host(2) + " namespace=root/db\n");         // another namespace
+  const RunResult r =
+      run({"--hosts", file, "--namespace", "root/policy", "--output", "json", "rules"});
   EXPECT_EQ(r.status, 12) << r.err;
   const nlohmann::json hosts = nlohmann::json::parse(r.out)["hosts"];
-  const std::pair<std::string, const char*> kExpected[] = {
-      {host(1), "root/policy"}, {host(2), "root/web"}, {host(3), "root/db"},
-      {host(4), "root/web"},    {host(2), "root/db"}};
+  const std::pair<std::string, const char*> kExpected[] = {{host(1), "root/policy"},
+                                                           {host(2), "root/web"},
+                                                           {host(3), "root/db"},
+                                                           {host(4), "root/web"},
+                                                           {host(2), "root/db"}};
   ASSERT_EQ(hosts.size(), std::size(kExpected)) << r.out;
   for (std::size_t i = 0; i < hosts.size(); ++i) {
     EXPECT_EQ(hosts[i]["host"], kExpected[i].first);

@@ -32,7 +32,10 @@ TEST_F(PolicyctlTest, JsonIsValidWhateverBytesAreStored) {
     ASSERT_TRUE(rule.CommitRuleObject(&client));
   }
   const std::string name = "g\xFFn\xFE";
-  struct Place { const char* what; std::vector<std::string> args; };
+  struct Place {
+    const char* what;
+    std::vector<std::string> args;
+  };
   const Place kPlaces[] = {
       {"rules", {"rules", "--output", "json"}},
       {"show", {"show", name, "--output", "json"}},

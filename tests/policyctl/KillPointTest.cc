@@ -41,19 +41,25 @@ struct CutCase {
 };
 
 const CutCase kCases[] = {
-    {"create", Fixture::kWebRule,
+    {"create",
+     Fixture::kWebRule,
      {"create", "backup", "nightly", "--description", "Nightly window", "--enabled", "1"}},
-    {"set", Fixture::kWebRule,
+    {"set",
+     Fixture::kWebRule,
      {"set", "webload", "--description", "Changed", "--enabled", "0", "--decision-strategy", "2"}},
     {"rename", Fixture::kWebRule, {"rename", "webload", "webpeak"}},
     {"delete", Fixture::kWebRule, {"delete", "webload"}},
-    {"add_condition", Fixture::kWebRule,
+    {"add_condition",
+     Fixture::kWebRule,
      {"add-condition", "webload", "disk", "--instance", "web01", "--variable", "DiskFreeMB", "--op",
       "<", "--value", "100", "--group", "2"}},
-    {"modify_condition", Fixture::kWebRule,
+    {"modify_condition",
+     Fixture::kWebRule,
      {"modify-condition", "webload", "cpu", "--op", ">=", "--value", "95"}},
     {"delete_condition", Fixture::kWebRule, {"delete-condition", "webload", "memory"}},
-    {"add_action", Fixture::kWebRule, {"add-action", "webload", "mail", "--no-log", "--order", "3"}},
+    {"add_action",
+     Fixture::kWebRule,
+     {"add-action", "webload", "mail", "--no-log", "--order", "3"}},
     {"modify_action", Fixture::kWebRule, {"modify-action", "webload", "alert", "--no-log"}},
     {"delete_action", Fixture::kWebRule, {"delete-action", "webload", "page"}},
     {"demo", Fixture::kEmpty, {"--url", kStoreUrl, "demo"}},
@@ -66,8 +72,8 @@ class KillPointTest : public PolicyctlTest, public ::testing::WithParamInterface
   void SetUp() override {
     if (GetParam().fixture == Fixture::kWebRule) {
       createWebRule();
-      ok({"add-condition", "webload", "memory", "--instance", "web01", "--variable",
-          "FreeMemoryMB", "--op", "<", "--value", "512"});
+      ok({"add-condition", "webload", "memory", "--instance", "web01", "--variable", "FreeMemoryMB",
+          "--op", "<", "--value", "512"});
       ok({"add-action", "webload", "page", "--no-log", "--order", "2"});
     } else {
       ok({"rules"});

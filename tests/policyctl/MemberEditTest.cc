@@ -28,66 +28,81 @@ const std::vector<EditCase> kEdits = {
      {"add-condition", "webload", "mem", "--instance", "web01", "--variable", "FreeMB", "--op",
       "<=", "--value", "512", "--group", "2"},
      "Added condition \"mem\" to rule \"webload\".",
-     kCpu + "," + conditionJson("mem", "web01", "FreeMB", "<=", "512", 2), kAlert},
+     kCpu + "," + conditionJson("mem", "web01", "FreeMB", "<=", "512", 2),
+     kAlert},
     {"add a condition without a group: group 0, value starting with a dash",
      {"add-condition", "webload", "temp", "--instance", "web01", "--variable", "Celsius", "--op",
       "<", "--value", "-5"},
      "Added condition \"temp\" to rule \"webload\".",
-     kCpu + "," + conditionJson("temp", "web01", "Celsius", "<", "-5", 0), kAlert},
+     kCpu + "," + conditionJson("temp", "web01", "Celsius", "<", "-5", 0),
+     kAlert},
     {"an upper-case name sorts before lower case",
      {"add-condition", "webload", "CPU", "--instance", "web02", "--variable", "CpuLoad", "--op",
       "==", "--value", "1"},
      "Added condition \"CPU\" to rule \"webload\".",
-     conditionJson("CPU", "web02", "CpuLoad", "==", "1", 0) + "," + kCpu, kAlert},
+     conditionJson("CPU", "web02", "CpuLoad", "==", "1", 0) + "," + kCpu,
+     kAlert},
     {"modify the value only",
      {"modify-condition", "webload", "cpu", "--value", "95"},
      "Modified condition \"cpu\" of rule \"webload\".",
-     conditionJson("cpu", "web01", "CpuLoad", ">", "95", 1), kAlert},
+     conditionJson("cpu", "web01", "CpuLoad", ">", "95", 1),
+     kAlert},
     {"modify the operator to a negated one",
      {"modify-condition", "webload", "cpu", "--op", "!="},
      "Modified condition \"cpu\" of rule \"webload\".",
-     conditionJson("cpu", "web01", "CpuLoad", "!=", "90", 1), kAlert},
+     conditionJson("cpu", "web01", "CpuLoad", "!=", "90", 1),
+     kAlert},
     {"modify the group only",
      {"modify-condition", "webload", "cpu", "--group", "7"},
      "Modified condition \"cpu\" of rule \"webload\".",
-     conditionJson("cpu", "web01", "CpuLoad", ">", "90", 7), kAlert},
+     conditionJson("cpu", "web01", "CpuLoad", ">", "90", 7),
+     kAlert},
     {"modify instance and variable",
      {"modify-condition", "webload", "cpu", "--instance", "web02", "--variable", "MemLoad"},
      "Modified condition \"cpu\" of rule \"webload\".",
-     conditionJson("cpu", "web02", "MemLoad", ">", "90", 1), kAlert},
+     conditionJson("cpu", "web02", "MemLoad", ">", "90", 1),
+     kAlert},
     {"modify every field",
      {"modify-condition", "webload", "cpu", "--instance", "db1", "--variable", "Locks", "--op",
       "<=", "--value", "3", "--group", "65535"},
      "Modified condition \"cpu\" of rule \"webload\".",
-     conditionJson("cpu", "db1", "Locks", "<=", "3", 65535), kAlert},
+     conditionJson("cpu", "db1", "Locks", "<=", "3", 65535),
+     kAlert},
     {"delete the condition",
      {"delete-condition", "webload", "cpu"},
      "Deleted condition \"cpu\" from rule \"webload\".",
-     "", kAlert},
+     "",
+     kAlert},
     {"add an action without logging, with an order",
      {"add-action", "webload", "page", "--no-log", "--order", "2"},
      "Added action \"page\" to rule \"webload\".",
-     kCpu, kAlert + "," + actionJson("page", false, 2)},
+     kCpu,
+     kAlert + "," + actionJson("page", false, 2)},
     {"add an action with the defaults: logged, order 0",
      {"add-action", "webload", "mail"},
      "Added action \"mail\" to rule \"webload\".",
-     kCpu, kAlert + "," + actionJson("mail", true, 0)},
+     kCpu,
+     kAlert + "," + actionJson("mail", true, 0)},
     {"modify the logging only",
      {"modify-action", "webload", "alert", "--no-log"},
      "Modified action \"alert\" of rule \"webload\".",
-     kCpu, actionJson("alert", false, 1)},
+     kCpu,
+     actionJson("alert", false, 1)},
     {"modify the order only",
      {"modify-action", "webload", "alert", "--order", "9"},
      "Modified action \"alert\" of rule \"webload\".",
-     kCpu, actionJson("alert", true, 9)},
+     kCpu,
+     actionJson("alert", true, 9)},
     {"modify logging and order",
      {"modify-action", "webload", "alert", "--no-log", "--order", "65535"},
      "Modified action \"alert\" of rule \"webload\".",
-     kCpu, actionJson("alert", false, 65535)},
+     kCpu,
+     actionJson("alert", false, 65535)},
     {"delete the action",
      {"delete-action", "webload", "alert"},
      "Deleted action \"alert\" from rule \"webload\".",
-     kCpu, ""},
+     kCpu,
+     ""},
 };
 
 TEST_P(RepositoryTest, EachMemberEditIsStored) {
@@ -109,8 +124,12 @@ TEST_P(RepositoryTest, EditInJsonPrintsTheRuleAsStored) {
 }
 
 TEST_P(RepositoryTest, EveryOperatorIsStoredAndCanBeNegatedLater) {
-  struct Op { const char* written; const char* complement; };
-  const Op kOps[] = {{"<", ">="}, {"==", "!="}, {">", "<="}, {">=", "<"}, {"!=", "=="}, {"<=", ">"}};
+  struct Op {
+    const char* written;
+    const char* complement;
+  };
+  const Op kOps[] = {{"<", ">="}, {"==", "!="}, {">", "<="},
+                     {">=", "<"}, {"!=", "=="}, {"<=", ">"}};
   ok({"create", "t", "ops", "--real-name"});
   std::string added, negated;
   int i = 0;
@@ -143,9 +162,9 @@ TEST_P(RepositoryTest, ADeletedMemberNameCanBeAddedAgainByTheNextCommand) {
   EXPECT_EQ(ok({"show", "webload", "--output", "json"}),
             webRuleJson(conditionJson("cpu", "web09", "CpuLoad", "<", "5", 0),
                         actionJson("alert", false, 0)));
-  const std::map<std::string, std::size_t> expected = {
-      {"Rule", 1}, {"Condition", 1}, {"Action", 1},
-      {"ConditionAssoc", 1}, {"ActionAssoc", 1}, {"System", 1}};
+  const std::map<std::string, std::size_t> expected = {{"Rule", 1},        {"Condition", 1},
+                                                       {"Action", 1},      {"ConditionAssoc", 1},
+                                                       {"ActionAssoc", 1}, {"System", 1}};
   EXPECT_EQ(storedCounts(), expected);
 }
 
@@ -163,9 +182,9 @@ TEST_P(RepositoryTest, LineEndsInMemberFieldsStayInTheirOwnField) {
   }
   EXPECT_EQ(ok({"show", "webload", "--output", "json"}),
             webRuleJson(kCpu + ",{\"name\":\"two\",\"instance\":\"web\\n01\",\"variable\":"
-                            "\"Cpu\\r\\nLoad\",\"operator\":\"<\",\"value\":\"90\\nX\","
-                            "\"group\":3}",
-                     kAlert));
+                               "\"Cpu\\r\\nLoad\",\"operator\":\"<\",\"value\":\"90\\nX\","
+                               "\"group\":3}",
+                        kAlert));
   const std::string table = ok({"show", "webload"});
   EXPECT_NE(table.find("\ntwo   web 01    Cpu  Load  <   90 X   3\n"), std::string::npos) << table;
   EXPECT_EQ(ok({"show", "lines", "--output", "json"}),

@@ -51,7 +51,8 @@ class PartialSchemaTest : public PolicyctlTest {
   }
 
   std::size_t storedRules() const {
-    return cim::CIMClient(m_url.c_str(), "root/cimv2").enumInstanceNamesE(kRuleClass)
+    return cim::CIMClient(m_url.c_str(), "root/cimv2")
+        .enumInstanceNamesE(kRuleClass)
         .numberOfElements();
   }
 

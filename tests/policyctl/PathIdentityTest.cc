@@ -115,8 +115,8 @@ TEST(PathIdentityTest, KeyValuesCannotBeMistakenForSeparators) {
 TEST(PathIdentityTest, AMissingNamespaceIsTheClientsNotAnyNamespace) {
   // CIMObjectPath::equals lets an empty namespace match every namespace.
   EXPECT_TRUE(rule("webload", "").equals(rule("webload", "root/other")));
-  EXPECT_FALSE(policyctl::samePath(rule("webload", ""), rule("webload", "root/other"),
-                                   kClientNameSpace));
+  EXPECT_FALSE(
+      policyctl::samePath(rule("webload", ""), rule("webload", "root/other"), kClientNameSpace));
   EXPECT_TRUE(policyctl::samePath(rule("webload", ""), rule("webload", "root/other"),
                                   cim::String("root/other")));
 }

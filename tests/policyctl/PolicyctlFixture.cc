@@ -67,8 +67,8 @@ std::map<std::string, std::size_t> PolicyctlTest::storedCounts(const std::string
 std::string conditionJson(const std::string& name, const std::string& instance,
                           const std::string& variable, const std::string& op,
                           const std::string& value, int group) {
-  return "{\"name\":\"" + name + "\",\"instance\":\"" + instance + "\",\"variable\":\"" +
-         variable + "\",\"operator\":\"" + op + "\",\"value\":\"" + value +
+  return "{\"name\":\"" + name + "\",\"instance\":\"" + instance + "\",\"variable\":\"" + variable +
+         "\",\"operator\":\"" + op + "\",\"value\":\"" + value +
          "\",\"group\":" + std::to_string(group) + "}";
 }
 

@@ -45,7 +45,8 @@ class PolicyctlTest : public ::testing::Test {
   // How many instances of each policy class the repository holds, read
   // straight from the file: "Rule", "Condition", "Action",
   // "ConditionAssoc", "ActionAssoc", "System".
-  std::map<std::string, std::size_t> storedCounts(const std::string& nameSpace = "root/cimv2") const;
+  std::map<std::string, std::size_t> storedCounts(
+      const std::string& nameSpace = "root/cimv2") const;
 
   // Creates rule "webload" (group "web") with condition "cpu" (web01 CpuLoad
   // > 90, group 1) and action "alert" (logged, order 1).

@@ -14,12 +14,12 @@ namespace policyctl_test {
 
 using vela_test::ChildProcess;
 using vela_test::Environment;
-using vela_test::RunResult;
-using vela_test::TemporaryDirectory;
 using vela_test::fileExists;
 using vela_test::readFile;
 using vela_test::runOnTerminal;
 using vela_test::runProgram;
+using vela_test::RunResult;
+using vela_test::TemporaryDirectory;
 using vela_test::unusedLoopbackPort;
 using vela_test::writeFile;
 

@@ -28,7 +28,11 @@ TEST_F(PolicyctlTest, FirstUseCreatesTheRepositoryInXdgDataHomeWithOneComputerSy
 }
 
 TEST_F(PolicyctlTest, DataDirectoryFallsBackToHomeLocalShare) {
-  struct Case { const char* what; bool setXdg; const char* xdg; };
+  struct Case {
+    const char* what;
+    bool setXdg;
+    const char* xdg;
+  };
   const Case kCases[] = {{"XDG_DATA_HOME unset", false, ""},
                          {"XDG_DATA_HOME empty", true, ""},
                          {"XDG_DATA_HOME relative", true, "relative"}};
@@ -89,21 +93,27 @@ TEST_F(PolicyctlTest, EverySpellingOfTheNamespaceFindsTheRuleWithItsMembers) {
   EXPECT_EQ(ok({"rules"}),
             "NAME     GROUP  ENABLED  CONDITIONS  ACTIONS\n"
             "webpeak  web    1        1           1\n");
-  const std::map<std::string, std::size_t> expected = {
-      {"Rule", 1}, {"Condition", 1}, {"Action", 1},
-      {"ConditionAssoc", 1}, {"ActionAssoc", 1}, {"System", 1}};
+  const std::map<std::string, std::size_t> expected = {{"Rule", 1},        {"Condition", 1},
+                                                       {"Action", 1},      {"ConditionAssoc", 1},
+                                                       {"ActionAssoc", 1}, {"System", 1}};
   EXPECT_EQ(storedCounts(), expected);
 }
 
 TEST_F(PolicyctlTest, ANamespaceNameThatNamesNoneIsAUsageErrorBeforeAnythingIsOpened) {
-  struct Case { const char* given; const char* err; };
+  struct Case {
+    const char* given;
+    const char* err;
+  };
   const Case kCases[] = {
-      {"", "policyctl: bad --namespace: the namespace name \"\" names no namespace: give one "
-           "such as root/cimv2\n"},
-      {"//", "policyctl: bad --namespace: the namespace name \"//\" names no namespace: give "
-             "one such as root/cimv2\n"},
-      {"root/ /x", "policyctl: bad --namespace: the namespace name \"root/ /x\" has a segment "
-                   "of white space only\n"},
+      {"",
+       "policyctl: bad --namespace: the namespace name \"\" names no namespace: give one "
+       "such as root/cimv2\n"},
+      {"//",
+       "policyctl: bad --namespace: the namespace name \"//\" names no namespace: give "
+       "one such as root/cimv2\n"},
+      {"root/ /x",
+       "policyctl: bad --namespace: the namespace name \"root/ /x\" has a segment "
+       "of white space only\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.given);
@@ -130,9 +140,9 @@ TEST_F(PolicyctlTest, ANamespaceTheRepositoryLacksIsNotFoundUnlessItsCreationIsA
     if (std::string(command) == "create") args.insert(args.end(), {"web", "load"});
     const RunResult r = run(args);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "policyctl: no namespace \"root/cimvv2\" in sqlite:" +
-                         defaultRepositoryFile() +
-                         "; give --create-namespace to make it with the policy schema\n");
+    EXPECT_EQ(r.err,
+              "policyctl: no namespace \"root/cimvv2\" in sqlite:" + defaultRepositoryFile() +
+                  "; give --create-namespace to make it with the policy schema\n");
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(declaredClasses(repositoryUrl(), "root/cimvv2"), 0u);
@@ -159,8 +169,7 @@ TEST_F(PolicyctlTest, ARepositoryTheUserMayOnlyReadCanBeRead) {
   const auto asReader = [this](std::vector<std::string> args) {
     args.insert(args.begin(), repositoryArgs.begin(), repositoryArgs.end());
     if (geteuid() != 0) return runProgram(POLICYCTL_PATH, args, env);
-    args.insert(args.begin(),
-                {"--reuid=65534", "--regid=65534", "--clear-groups", POLICYCTL_PATH});
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", POLICYCTL_PATH});
     return runProgram("/usr/bin/setpriv", args, env);
   };
   const RunResult listed = asReader({"rules"});
@@ -206,8 +215,7 @@ TEST_F(PolicyctlTest, FileThatIsNotARepositoryIsRefusedAndKept) {
   useUrl("sqlite:" + file);
   const RunResult r = run({"rules"});
   EXPECT_EQ(r.status, 9);
-  EXPECT_EQ(r.err.rfind("policyctl: cannot open repository sqlite:" + file + ": ", 0), 0u)
-      << r.err;
+  EXPECT_EQ(r.err.rfind("policyctl: cannot open repository sqlite:" + file + ": ", 0), 0u) << r.err;
   std::ifstream in(file);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "shopping list\n");
@@ -240,8 +248,8 @@ namespace {
 // touches no repository.
 TEST_F(PolicyctlTest, VersionNamesTheProgramAndTheLibrariesLoaded) {
   const std::string out = ok({"--version"});
-  for (const char* part : {"policyctl ", "libvela-policy ", "libvela-cim ", "libcurl ", "SQLite ",
-                           "pugixml "}) {
+  for (const char* part :
+       {"policyctl ", "libvela-policy ", "libvela-cim ", "libcurl ", "SQLite ", "pugixml "}) {
     EXPECT_NE(out.find(part), std::string::npos) << part << " missing from: " << out;
   }
   EXPECT_FALSE(fileExists(defaultRepositoryFile()));

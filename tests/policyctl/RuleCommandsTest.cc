@@ -45,7 +45,8 @@ TEST_P(RepositoryTest, EditCommandsSayWhatTheyDid) {
   EXPECT_EQ(ok({"add-condition", "webload", "cpu", "--instance", "web01", "--variable", "CpuLoad",
                 "--op", ">", "--value", "90"}),
             "Added condition \"cpu\" to rule \"webload\".\n");
-  EXPECT_EQ(ok({"add-action", "webload", "alert"}), "Added action \"alert\" to rule \"webload\".\n");
+  EXPECT_EQ(ok({"add-action", "webload", "alert"}),
+            "Added action \"alert\" to rule \"webload\".\n");
   EXPECT_EQ(ok({"set", "webload", "--enabled", "1"}), "Updated rule \"webload\".\n");
 }
 
@@ -131,14 +132,14 @@ TEST_P(RepositoryTest, WideCharactersTakeTwoColumns) {
 
 TEST_P(RepositoryTest, CreateStoresEverySettingInItsOwnProperty) {
   // Distinct values, so a setting written to the wrong property shows.
-  EXPECT_EQ(ok({"--output", "json", "create", "web", "Peak", "--real-name", "--description",
-                "Tab\there \"quoted\"", "--enabled", "1", "--condition-list-type", "2",
-                "--sequenced-actions", "3", "--execution-strategy", "4", "--decision-strategy",
-                "65535"}),
-            "{\"name\":\"Peak\",\"group\":\"web\",\"description\":\"Tab\\there \\\"quoted\\\"\","
-            "\"enabled\":1,\"conditionListType\":2,\"sequencedActions\":3,"
-            "\"executionStrategy\":4,\"decisionStrategy\":65535,\"conditions\":[],"
-            "\"actions\":[]}\n");
+  EXPECT_EQ(
+      ok({"--output", "json", "create", "web", "Peak", "--real-name", "--description",
+          "Tab\there \"quoted\"", "--enabled", "1", "--condition-list-type", "2",
+          "--sequenced-actions", "3", "--execution-strategy", "4", "--decision-strategy", "65535"}),
+      "{\"name\":\"Peak\",\"group\":\"web\",\"description\":\"Tab\\there \\\"quoted\\\"\","
+      "\"enabled\":1,\"conditionListType\":2,\"sequencedActions\":3,"
+      "\"executionStrategy\":4,\"decisionStrategy\":65535,\"conditions\":[],"
+      "\"actions\":[]}\n");
   EXPECT_EQ(ok({"show", "Peak"}),
             "Rule                 Peak\n"
             "Group                web\n"
@@ -157,14 +158,16 @@ TEST_P(RepositoryTest, CreateStoresEverySettingInItsOwnProperty) {
 // Numbers are decimal: a leading zero is a zero, never the mark of octal.
 TEST_P(RepositoryTest, NumbersAreReadInDecimalWhateverTheirLeadingZeros) {
   createWebRule();
-  struct Case { const char* given; const char* stored; };
-  const Case kCases[] = {{"010", "10"}, {"0008", "8"}, {"0", "0"}, {"000", "0"},
-                         {"065535", "65535"}};
+  struct Case {
+    const char* given;
+    const char* stored;
+  };
+  const Case kCases[] = {
+      {"010", "10"}, {"0008", "8"}, {"0", "0"}, {"000", "0"}, {"065535", "65535"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.given);
     const std::string shown = ok({"--output", "json", "set", "webload", "--enabled", c.given});
-    EXPECT_NE(shown.find(std::string("\"enabled\":") + c.stored + ","), std::string::npos)
-        << shown;
+    EXPECT_NE(shown.find(std::string("\"enabled\":") + c.stored + ","), std::string::npos) << shown;
     const std::string group =
         ok({"--output", "json", "modify-condition", "webload", "cpu", "--group", c.given});
     EXPECT_NE(group.find(std::string("\"group\":") + c.stored + "}"), std::string::npos) << group;
@@ -193,13 +196,12 @@ TEST_P(RepositoryTest, SetChangesOnlyTheSettingsGiven) {
 
 TEST_P(RepositoryTest, RenameMovesTheMembersAndLeavesNothingBehind) {
   createWebRule();
-  EXPECT_EQ(ok({"rename", "webload", "webpeak"}),
-            "Renamed rule \"webload\" to \"webpeak\".\n");
+  EXPECT_EQ(ok({"rename", "webload", "webpeak"}), "Renamed rule \"webload\" to \"webpeak\".\n");
   EXPECT_EQ(ok({"show", "webpeak", "--output", "json"}), webRuleJson("webpeak"));
   EXPECT_EQ(run({"show", "webload"}).status, 3);
-  const std::map<std::string, std::size_t> expected = {
-      {"Rule", 1}, {"Condition", 1}, {"Action", 1},
-      {"ConditionAssoc", 1}, {"ActionAssoc", 1}, {"System", 1}};
+  const std::map<std::string, std::size_t> expected = {{"Rule", 1},        {"Condition", 1},
+                                                       {"Action", 1},      {"ConditionAssoc", 1},
+                                                       {"ActionAssoc", 1}, {"System", 1}};
   EXPECT_EQ(storedCounts(), expected);
 }
 
@@ -223,9 +225,9 @@ TEST_P(RepositoryTest, DeleteRemovesTheRuleAndEverythingItOwns) {
   EXPECT_EQ(ok({"rules"}),
             "NAME    GROUP  ENABLED  CONDITIONS  ACTIONS\n"
             "dbidle  db     0        0           0\n");
-  const std::map<std::string, std::size_t> expected = {
-      {"Rule", 1}, {"Condition", 0}, {"Action", 0},
-      {"ConditionAssoc", 0}, {"ActionAssoc", 0}, {"System", 1}};
+  const std::map<std::string, std::size_t> expected = {{"Rule", 1},        {"Condition", 0},
+                                                       {"Action", 0},      {"ConditionAssoc", 0},
+                                                       {"ActionAssoc", 0}, {"System", 1}};
   EXPECT_EQ(storedCounts(), expected);
   EXPECT_EQ(ok({"delete", "dbidle", "--output", "json"}), "{\"deleted\":\"dbidle\"}\n");
   EXPECT_EQ(ok({"rules"}), "No rules in namespace root/cimv2.\n");

@@ -2,7 +2,6 @@
 
 #include <vela/cim/CIMClient.h>
 
-
 namespace policyctl_test {
 
 const char kCanonicalRuleSet[] = R"({

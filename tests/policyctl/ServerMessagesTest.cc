@@ -59,8 +59,8 @@ struct ReplyCase {
 };
 
 const ReplyCase kReplies[] = {
-    {"the code name repeated before the namespace", "3",
-     "CIM_ERR_INVALID_NAMESPACE: root/nosuchns", 3,
+    {"the code name repeated before the namespace", "3", "CIM_ERR_INVALID_NAMESPACE: root/nosuchns",
+     3,
      "policyctl: server error CIM_ERR_INVALID_NAMESPACE (3): root/nosuchns; the CIMOM has no "
      "such namespace\n"},
     {"a description that is the code name alone", "5", "CIM_ERR_INVALID_CLASS", 5,

@@ -79,8 +79,7 @@ cim::CIMObjectPath StoreDamage::addMember(Member kind, const std::string& ruleNa
 }
 
 cim::CIMObjectPath StoreDamage::associate(Member kind, const cim::CIMObjectPath& rule,
-                                          const cim::CIMObjectPath& member,
-                                          unsigned short number) {
+                                          const cim::CIMObjectPath& member, unsigned short number) {
   cim::CIMInstance association(associationClass(kind));
   association.setProperty("GroupComponent", cim::CIMValue(rule));
   association.setProperty("PartComponent", cim::CIMValue(member));

@@ -56,7 +56,8 @@ void addRows(sqlite3* db, const std::string& sql, const std::string& prefix,
     for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i) line += " " + column(stmt.get(), i);
     lines.push_back(line);
   }
-  if (rc != SQLITE_DONE) throw std::runtime_error(std::string("cannot read: ") + sqlite3_errmsg(db));
+  if (rc != SQLITE_DONE)
+    throw std::runtime_error(std::string("cannot read: ") + sqlite3_errmsg(db));
 }
 
 }  // namespace
@@ -71,8 +72,8 @@ std::vector<std::string> dumpStore(const std::string& file) {
           lines);
   std::vector<std::string> tables;
   {
-    Statement names = prepare(
-        db.get(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    Statement names =
+        prepare(db.get(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     while (sqlite3_step(names.get()) == SQLITE_ROW) {
       tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(names.get(), 0)));
     }

@@ -32,10 +32,12 @@ namespace {
 
 constexpr const char kNameSpace[] = "root/cimv2";
 
-const std::vector<std::string> kPolicyClasses = {
-    "Vantrel_UnitaryComputerSystem",          "Vantrel_PraxetPolicyRule",
-    "Vantrel_PraxetPolicyCondition",          "Vantrel_PraxetPolicyAction",
-    "Vantrel_PraxetPolicyConditionInPolicyRule", "Vantrel_PraxetPolicyActionInPolicyRule"};
+const std::vector<std::string> kPolicyClasses = {"Vantrel_UnitaryComputerSystem",
+                                                 "Vantrel_PraxetPolicyRule",
+                                                 "Vantrel_PraxetPolicyCondition",
+                                                 "Vantrel_PraxetPolicyAction",
+                                                 "Vantrel_PraxetPolicyConditionInPolicyRule",
+                                                 "Vantrel_PraxetPolicyActionInPolicyRule"};
 
 bool longRun() {
   const char* value = std::getenv("VELA_LONG");
@@ -57,8 +59,8 @@ class Server {
   Server(const TemporaryDirectory& scratch, const std::string& db)
       : m_process(VELA_CIMSERVER_PATH,
                   {"--repository", "sqlite:" + db, "--mof",
-                   std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof", "--bind",
-                   "127.0.0.1", "--port", "0"},
+                   std::string(VELA_SOURCE_DIR) + "/schema/vela-policy.mof", "--bind", "127.0.0.1",
+                   "--port", "0"},
                   scratch.file("server.err")) {
     m_port = m_process.waitForListeningPort();
     if (m_port <= 0) throw std::runtime_error("vela-cimserver did not start");
@@ -70,7 +72,8 @@ class Server {
   int m_port = -1;
 };
 
-std::vector<std::string> policyctlArgs(const std::string& url, const std::vector<std::string>& command) {
+std::vector<std::string> policyctlArgs(const std::string& url,
+                                       const std::vector<std::string>& command) {
   std::vector<std::string> args = {"--url", url};
   args.insert(args.end(), command.begin(), command.end());
   return args;
@@ -102,8 +105,8 @@ const std::vector<Command>& commands() {
       {"rename", {"rename", "webload", "webpeak"}},
       {"delete", {"delete", "webload"}},
       {"add-condition",
-       {"add-condition", "webload", "disk", "--instance", "web01", "--variable", "FreeDisk",
-        "--op", "<", "--value", "10", "--group", "2"}},
+       {"add-condition", "webload", "disk", "--instance", "web01", "--variable", "FreeDisk", "--op",
+        "<", "--value", "10", "--group", "2"}},
       {"modify-condition", {"modify-condition", "webload", "cpu", "--value", "95", "--group", "3"}},
       {"delete-condition", {"delete-condition", "webload", "mem"}},
       {"add-action", {"add-action", "webload", "page2", "--log", "--order", "2"}},
@@ -171,8 +174,7 @@ TEST_F(CutCommandTest, EveryCommandCutAtAnyRequestIsCompletedByRunningItAgain) {
     }
     std::size_t converged = 0;
     for (std::size_t k : cuts) {
-      SCOPED_TRACE("killed after request " + std::to_string(k) + " of " +
-                   std::to_string(requests));
+      SCOPED_TRACE("killed after request " + std::to_string(k) + " of " + std::to_string(requests));
       std::unique_ptr<Server> server = freshServer();
       {
         FaultProxy proxy(server->port());

@@ -19,7 +19,6 @@
 namespace reliability_test {
 namespace {
 
-
 std::string enumerateNamesBody(const std::string& ns = "root/cimv2") {
   cim::xml::OperationRequest request;
   request.op = cim::xml::Operation::EnumerateInstanceNames;

@@ -14,20 +14,20 @@
 namespace reliability_test {
 
 using vela_test::ChildProcess;
+using vela_test::connectToLoopback;
 using vela_test::Environment;
+using vela_test::faultName;
 using vela_test::FaultProxy;
 using vela_test::HttpMessage;
 using vela_test::HttpReader;
-using vela_test::TemporaryDirectory;
-using vela_test::WireFault;
-using vela_test::connectToLoopback;
-using vela_test::faultName;
 using vela_test::listenOnLoopback;
 using vela_test::peerClosed;
 using vela_test::readFile;
 using vela_test::resetAndClose;
 using vela_test::sendAll;
+using vela_test::TemporaryDirectory;
 using vela_test::waitReadable;
+using vela_test::WireFault;
 using vela_test::writeFile;
 
 }  // namespace reliability_test

@@ -31,7 +31,7 @@ struct FramingCase {
   const char* what;
   std::string bytes;
   Outcome outcome;
-  int status;  // kServed: the handler's answer to the first request; kRefused: the refusal
+  int status;        // kServed: the handler's answer to the first request; kRefused: the refusal
   int requests = 1;  // kServed: the answers expected
 };
 
@@ -42,14 +42,15 @@ const FramingCase kCases[] = {
     {"a second request after the first is not part of it",
      kHead + "Content-Length: 2\r\n\r\nhiGET / HTTP/1.1\r\nHost: h\r\n\r\n", Outcome::kServed, 400,
      2},
-    {"bare LF line ends", "POST / HTTP/1.1\nHost: h\nContent-Length: 1\n\nx", Outcome::kServed, 404},
+    {"bare LF line ends", "POST / HTTP/1.1\nHost: h\nContent-Length: 1\n\nx", Outcome::kServed,
+     404},
     {"a chunked body with an extension and a trailer",
-     kHead + "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\n0\r\nT: v\r\n\r\n", Outcome::kServed,
-     400},
+     kHead + "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\n0\r\nT: v\r\n\r\n",
+     Outcome::kServed, 400},
     {"a body still to come", kHead + "Content-Length: 9\r\n\r\nhal", Outcome::kWaiting, 0},
     {"a head still to come", kHead + "Content-Le", Outcome::kWaiting, 0},
-    {"a chunk still to come", kHead + "Transfer-Encoding: chunked\r\n\r\n5\r\nab", Outcome::kWaiting,
-     0},
+    {"a chunk still to come", kHead + "Transfer-Encoding: chunked\r\n\r\n5\r\nab",
+     Outcome::kWaiting, 0},
     {"not starting with a method", "\x16\x03\x01 hello\r\n\r\n", Outcome::kRefused, 400},
     {"a request line of two words", "POST /cimom\r\n\r\n", Outcome::kRefused, 400},
     {"M-POST", "M-POST /cimom HTTP/1.1\r\nHost: h\r\n\r\n", Outcome::kRefused, 501},
@@ -59,8 +60,8 @@ const FramingCase kCases[] = {
     {"a header without a colon", kHead + "Broken\r\n\r\n", Outcome::kRefused, 400},
     {"a Content-Length over the limit", kHead + "Content-Length: 33\r\n\r\n", Outcome::kRefused,
      413},
-    {"a Content-Length that is no number", kHead + "Content-Length: 1e3\r\n\r\n",
-     Outcome::kRefused, 400},
+    {"a Content-Length that is no number", kHead + "Content-Length: 1e3\r\n\r\n", Outcome::kRefused,
+     400},
     {"two different Content-Lengths", kHead + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nx",
      Outcome::kRefused, 400},
     {"Content-Length and chunked",
@@ -76,8 +77,8 @@ const FramingCase kCases[] = {
     {"a compressed body", kHead + "Content-Encoding: gzip\r\n\r\n", Outcome::kRefused, 415},
     {"a transfer coding other than chunked", kHead + "Transfer-Encoding: gzip\r\n\r\n",
      Outcome::kRefused, 501},
-    {"an expectation other than 100-continue", kHead + "Expect: wonders\r\n\r\n",
-     Outcome::kRefused, 417},
+    {"an expectation other than 100-continue", kHead + "Expect: wonders\r\n\r\n", Outcome::kRefused,
+     417},
 };
 
 class RequestFramingTest : public ::testing::Test {

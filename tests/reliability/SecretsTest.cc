@@ -162,7 +162,9 @@ TEST(SecretsTest, NoServerLogLineHoldsAPassword) {
   for (const std::string& line : log) expectNoSecret(line, secrets());
 }
 
-std::string cimserverLog(const TemporaryDirectory& scratch) { return readFile(scratch.file("log")); }
+std::string cimserverLog(const TemporaryDirectory& scratch) {
+  return readFile(scratch.file("log"));
+}
 
 TEST(SecretsTest, TheServerStartsOnlyWithACredentialsFileItsOwnerAloneCanRead) {
   struct ModeCase {
@@ -236,9 +238,8 @@ class PolicyctlSecretsTest : public ::testing::Test {
   }
 
   Environment environment(const std::string& password = "") const {
-    Environment env = {{"PATH", "/usr/bin:/bin"},
-                       {"HOME", m_scratch.path()},
-                       {"XDG_DATA_HOME", m_scratch.path()}};
+    Environment env = {
+        {"PATH", "/usr/bin:/bin"}, {"HOME", m_scratch.path()}, {"XDG_DATA_HOME", m_scratch.path()}};
     if (!password.empty()) env["VELA_PASSWORD"] = password;
     return env;
   }
@@ -248,8 +249,7 @@ class PolicyctlSecretsTest : public ::testing::Test {
 
   // Runs policyctl to its end; returns its exit status, and its output
   // (standard output, then standard error) in `output`.
-  int policyctl(const std::vector<std::string>& args, const Environment& env,
-                std::string& output) {
+  int policyctl(const std::vector<std::string>& args, const Environment& env, std::string& output) {
     const std::string errors = m_scratch.file("policyctl.err." + std::to_string(++m_runs));
     ChildProcess run(POLICYCTL_PATH, args, errors, env);
     output = run.readOutput();
@@ -284,9 +284,13 @@ TEST_F(PolicyctlSecretsTest, NoOutputOfPolicyctlHoldsThePassword) {
       {"wrong password in the environment", {"--url", url(m_port), "rules"}, kWrongPassword, 7},
       {"a password in the URL", {"--url", urlWithPassword, "rules"}, "", 2},
       {"the trace of each request",
-       {"--debug", "--url", url(m_port), "--password-file", m_passwordFile, "rules"}, "", 0},
-      {"the trace of a refused request", {"--debug", "--url", url(m_port), "rules"},
-       kWrongPassword, 7},
+       {"--debug", "--url", url(m_port), "--password-file", m_passwordFile, "rules"},
+       "",
+       0},
+      {"the trace of a refused request",
+       {"--debug", "--url", url(m_port), "rules"},
+       kWrongPassword,
+       7},
   };
   for (const Run& r : runs) {
     SCOPED_TRACE(r.what);

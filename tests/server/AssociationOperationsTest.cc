@@ -71,15 +71,16 @@ TEST(AssociationOperationsTest, EachIsServedWithFullPaths) {
   for (const CIMInstance& a : refs) {
     EXPECT_FALSE(a.getPath().getHost().empty());
     EXPECT_EQ(String(kNs), a.getPath().getNameSpace());
-    EXPECT_TRUE(a.getProperty("GroupComponent")->getValue().toCIMObjectPath().equals(rulePath("r1")));
+    EXPECT_TRUE(
+        a.getProperty("GroupComponent")->getValue().toCIMObjectPath().equals(rulePath("r1")));
   }
   const std::vector<CIMObjectPath> names = drain(client.referenceNamesE(rulePath("r1")));
   ASSERT_EQ(2u, names.size());
   EXPECT_TRUE(names[0].equals(refs[0].getPath()));
 
-  const std::vector<CIMInstance> members = drain(client.associatorsE(
-      rulePath("r1"), "Vantrel_PraxetPolicyConditionInPolicyRule", "Vantrel_PraxetPolicyCondition",
-      "GroupComponent", "PartComponent"));
+  const std::vector<CIMInstance> members = drain(
+      client.associatorsE(rulePath("r1"), "Vantrel_PraxetPolicyConditionInPolicyRule",
+                          "Vantrel_PraxetPolicyCondition", "GroupComponent", "PartComponent"));
   ASSERT_EQ(2u, members.size());
   EXPECT_EQ(String("c1"), members[0].getProperty("PolicyConditionName")->getValue().toString());
   EXPECT_TRUE(members[1].getProperty("TargetValue")->getValue().isNull());

@@ -107,7 +107,8 @@ TEST(AuthenticationSetupTest, CredentialsFileReadableByOthersStopsTheServer) {
   TemporaryDirectory dir;
   vela::server::CimServerOptions options;
   options.repositoryUrl = "memory:";
-  options.credentialsFile = dir.write("credentials", std::string("admin:") + kPassword + "\n", 0644);
+  options.credentialsFile =
+      dir.write("credentials", std::string("admin:") + kPassword + "\n", 0644);
   try {
     vela::server::CimServer server(options);
     ADD_FAILURE() << "the server accepted a credentials file others can read";

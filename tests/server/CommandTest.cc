@@ -22,9 +22,9 @@ Completed server(std::vector<std::string> args) {
 TEST(CommandTest, HelpListsEveryOption) {
   const Completed help = server({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
-  for (const char* option : {"--repository", "--mof", "--bind", "--port", "--credentials",
-                             "--max-request-bytes", "--tls-cert", "--tls-key", "--namespace",
-                             "--no-association-operations"}) {
+  for (const char* option :
+       {"--repository", "--mof", "--bind", "--port", "--credentials", "--max-request-bytes",
+        "--tls-cert", "--tls-key", "--namespace", "--no-association-operations"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
 }
@@ -51,7 +51,8 @@ TEST(CommandTest, BadSetupsAreRefusedSayingWhy) {
   const RefusalCase cases[] = {
       {"credentials readable by others", {"--credentials", "@DIR/open-credentials"}, "chmod 600"},
       {"credentials file absent", {"--credentials", "@DIR/absent"}, "@DIR/absent"},
-      {"a certificate without its key", {"--tls-cert", vela_test::policySchemaPath()},
+      {"a certificate without its key",
+       {"--tls-cert", vela_test::policySchemaPath()},
        "both a certificate file and a key file"},
       {"a MOF that does not compile", {"--mof", "@DIR/bad.mof"}, "bad.mof"},
       {"a repository URL of no known form", {"--repository", "ftp://x"}, "ftp://x"},

@@ -70,10 +70,10 @@ const HeaderCase kHeaders[] = {
     {"scheme in other case", "bAsIc YWRtaW46U2VjcjN0LXB3", true, "admin"},
     {"password with a colon", "Basic b3A6YTpi", true, "op"},
     {"empty password", "Basic eCB5Og==", true, "x y"},
-    {"wrong password", "Basic YWRtaW46c2VjcmV0", false, "admin"},         // admin:secret
-    {"password prefix", "Basic YWRtaW46U2VjcjN0", false, "admin"},        // admin:Secr3t
-    {"user in other case", "Basic QURNSU46U2VjcjN0LXB3", false, "ADMIN"}, // ADMIN:Secr3t-pw
-    {"unknown user", "Basic cm9vdDpTZWNyM3QtcHc=", false, "root"},        // root:Secr3t-pw
+    {"wrong password", "Basic YWRtaW46c2VjcmV0", false, "admin"},          // admin:secret
+    {"password prefix", "Basic YWRtaW46U2VjcjN0", false, "admin"},         // admin:Secr3t
+    {"user in other case", "Basic QURNSU46U2VjcjN0LXB3", false, "ADMIN"},  // ADMIN:Secr3t-pw
+    {"unknown user", "Basic cm9vdDpTZWNyM3QtcHc=", false, "root"},         // root:Secr3t-pw
     {"no colon", "Basic YWRtaW4=", false, ""},
     {"not base64", "Basic !!!!", false, ""},
     {"bad padding", "Basic YWRtaW46U2VjcjN0LXB3=", false, ""},
@@ -85,8 +85,8 @@ const HeaderCase kHeaders[] = {
 
 TEST(CredentialsTest, OnlyListedPairsAreAccepted) {
   TemporaryDirectory dir;
-  const Credentials credentials = Credentials::load(
-      dir.write("credentials", "# users\r\nadmin:Secr3t-pw\r\n\nop:a:b\nx y:\n"));
+  const Credentials credentials =
+      Credentials::load(dir.write("credentials", "# users\r\nadmin:Secr3t-pw\r\n\nop:a:b\nx y:\n"));
   for (const HeaderCase& c : kHeaders) {
     SCOPED_TRACE(c.what);
     std::string user = "stale";

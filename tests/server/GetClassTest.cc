@@ -20,7 +20,8 @@ std::string getClassBody(const std::string& className) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
          "<MESSAGE ID=\"9\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><IMETHODCALL NAME=\"GetClass\">"
          "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"cimv2\"/>"
-         "</LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"" + className +
+         "</LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"" +
+         className +
          "\"/></IPARAMVALUE><IPARAMVALUE NAME=\"LocalOnly\"><VALUE>FALSE</VALUE></IPARAMVALUE>"
          "</IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>";
 }
@@ -32,8 +33,9 @@ std::string properties(const pugi::xml_node klass) {
     const std::string element = p.name();
     if (element.rfind("PROPERTY", 0) != 0) continue;
     text += std::string(p.attribute("NAME").value()) + ":";
-    text += element == "PROPERTY.REFERENCE" ? std::string("ref ") + p.attribute("REFERENCECLASS").value()
-                                            : std::string(p.attribute("TYPE").value());
+    text += element == "PROPERTY.REFERENCE"
+                ? std::string("ref ") + p.attribute("REFERENCECLASS").value()
+                : std::string(p.attribute("TYPE").value());
     if (element == "PROPERTY.ARRAY") text += "[]";
     for (pugi::xml_node q : p.children("QUALIFIER")) {
       if (std::string(q.attribute("NAME").value()) == "Key") text += ":key";
@@ -80,10 +82,10 @@ TEST_F(GetClassTest, PropertiesWithTypesAndKeys) {
 
 TEST_F(GetClassTest, InheritedPropertiesComeFirstAndOverridesOnce) {
   TemporaryDirectory dir;
-  const std::string mof = dir.write(
-      "classes.mof",
-      "class Base { [Key] string Id; string Note; uint32 Counts[]; };\n"
-      "class Derived : Base { string Note; sint64 Extra; };\n");
+  const std::string mof =
+      dir.write("classes.mof",
+                "class Base { [Key] string Id; string Note; uint32 Counts[]; };\n"
+                "class Derived : Base { string Note; sint64 Extra; };\n");
   vela::server::CimServerOptions options;
   options.repositoryUrl = "memory:?mof=" + mof;
   RunningServer running(options);

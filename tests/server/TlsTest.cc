@@ -16,8 +16,8 @@
 namespace {
 
 using namespace cim;
-using vela::test::runToCompletion;
 using vela::test::RunningServer;
+using vela::test::runToCompletion;
 using vela_test::TemporaryDirectory;
 
 const char kOpenssl[] = "/usr/bin/openssl";
@@ -30,7 +30,8 @@ class Certificates {
     const std::string d = m_dir.path() + "/";
     run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
          "-keyout", d + "ca.key", "-out", d + "ca.pem", "-days", "2", "-subj", "/CN=vela test CA",
-         "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"});
+         "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+         "keyUsage=critical,keyCertSign"});
     signedFor("server", "subjectAltName=IP:127.0.0.1,DNS:localhost");
     signedFor("elsewhere", "subjectAltName=DNS:cimom.elsewhere.example");
     run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
@@ -92,7 +93,8 @@ class TlsTest : public ::testing::Test {
   // Returns "" when an enumeration over https succeeds, else the failure.
   static std::string attempt(const std::string& url, const ClientOptions& options) {
     try {
-      CIMClient(String(url), "root/cimv2", options).enumInstanceNamesE("Vantrel_UnitaryComputerSystem");
+      CIMClient(String(url), "root/cimv2", options)
+          .enumInstanceNamesE("Vantrel_UnitaryComputerSystem");
       return "";
     } catch (const TransportException& e) {
       EXPECT_EQ(std::string(e.what()).find("Tls-Pa55"), std::string::npos) << e.what();
@@ -132,14 +134,16 @@ TEST_F(TlsTest, UnknownCaIsRefusedByDefault) {
 
 TEST_F(TlsTest, SelfSignedCertificateIsRefusedUnlessItIsTheCa) {
   auto server = serverWith("self");
-  const std::string failure = attempt(httpsUrl(server->port()), trusting(s_certificates->file("ca.pem")));
+  const std::string failure =
+      attempt(httpsUrl(server->port()), trusting(s_certificates->file("ca.pem")));
   EXPECT_EQ(failure.rfind(kTls, 0), 0u) << failure;
   EXPECT_EQ(attempt(httpsUrl(server->port()), trusting(s_certificates->file("self.pem"))), "");
 }
 
 TEST_F(TlsTest, CertificateForAnotherHostIsRefused) {
   auto server = serverWith("elsewhere");
-  const std::string failure = attempt(httpsUrl(server->port()), trusting(s_certificates->file("ca.pem")));
+  const std::string failure =
+      attempt(httpsUrl(server->port()), trusting(s_certificates->file("ca.pem")));
   EXPECT_EQ(failure.rfind(kTls, 0), 0u) << failure;
 }
 
@@ -152,8 +156,8 @@ TEST_F(TlsTest, VerificationTurnedOffExplicitlyAcceptsAnyCertificate) {
 
 TEST_F(TlsTest, MismatchedSchemesFail) {
   auto tlsServer = serverWith("server");
-  const std::string plainToTls =
-      attempt("http://admin:Tls-Pa55@127.0.0.1:" + std::to_string(tlsServer->port()), ClientOptions());
+  const std::string plainToTls = attempt(
+      "http://admin:Tls-Pa55@127.0.0.1:" + std::to_string(tlsServer->port()), ClientOptions());
   EXPECT_NE(plainToTls, "");
   RunningServer plainServer;
   const std::string tlsToPlain =

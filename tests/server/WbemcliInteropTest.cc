@@ -17,9 +17,9 @@
 namespace {
 
 using namespace cim;
-using vela_test::ChildProcess;
 using vela::test::Completed;
 using vela::test::runToCompletion;
+using vela_test::ChildProcess;
 using vela_test::TemporaryDirectory;
 
 const char kWbemcli[] = "/usr/bin/wbemcli";
@@ -29,7 +29,8 @@ const char kKeys[] = ".CreationClassName=\"Vantrel_UnitaryComputerSystem\",Name=
 class WbemcliInteropTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::access(kWbemcli, X_OK) != 0) GTEST_SKIP() << kWbemcli << " is not installed (sblim-wbemcli)";
+    if (::access(kWbemcli, X_OK) != 0)
+      GTEST_SKIP() << kWbemcli << " is not installed (sblim-wbemcli)";
     const std::string credentials =
         m_dir.write("credentials", std::string("admin:") + kPassword + "\n");
     m_server = std::make_unique<ChildProcess>(
@@ -80,7 +81,8 @@ TEST_F(WbemcliInteropTest, CreateGetEnumerateModifyDelete) {
                                "ElementName=\"First host\""});
   ASSERT_EQ(created.exitStatus, 0) << created.output;
   EXPECT_NE(created.output.find(std::string("/root/cimv2:Vantrel_UnitaryComputerSystem") + kKeys),
-            std::string::npos) << created.output;
+            std::string::npos)
+      << created.output;
   CIMClient client = ourClient();
   EXPECT_EQ(client.getInstance(host1()).getPropertyValue("ElementName"), CIMValue("First host"));
 
@@ -100,7 +102,8 @@ TEST_F(WbemcliInteropTest, CreateGetEnumerateModifyDelete) {
   const Completed modified = wbemcli({"mi", instancePath, "ElementName=\"Renamed\""});
   ASSERT_EQ(modified.exitStatus, 0) << modified.output;
   EXPECT_EQ(client.getInstance(host1()).getPropertyValue("ElementName"), CIMValue("Renamed"));
-  EXPECT_NE(wbemcli({"gi", instancePath}).output.find("ElementName=\"Renamed\""), std::string::npos);
+  EXPECT_NE(wbemcli({"gi", instancePath}).output.find("ElementName=\"Renamed\""),
+            std::string::npos);
 
   const Completed deleted = wbemcli({"di", instancePath});
   ASSERT_EQ(deleted.exitStatus, 0) << deleted.output;
@@ -113,7 +116,8 @@ TEST_F(WbemcliInteropTest, CreateGetEnumerateModifyDelete) {
 
 TEST_F(WbemcliInteropTest, ErrorsReachTheClient) {
   const std::string instancePath = path(kPassword, kKeys);
-  const std::string properties = "CreationClassName=\"Vantrel_UnitaryComputerSystem\",Name=\"host1\"";
+  const std::string properties =
+      "CreationClassName=\"Vantrel_UnitaryComputerSystem\",Name=\"host1\"";
   ASSERT_EQ(wbemcli({"ci", instancePath, properties}).exitStatus, 0);
   const Completed duplicate = wbemcli({"ci", instancePath, properties});
   EXPECT_NE(duplicate.exitStatus, 0);

@@ -85,8 +85,8 @@ int millisecondsUntil(Clock::time_point deadline) {
 }  // namespace
 
 Environment inheritedEnvironment() {
-  static const char* const kProxies[] = {"http_proxy", "HTTP_PROXY",  "https_proxy",
-                                         "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+  static const char* const kProxies[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                         "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
   Environment env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const char* equals = std::strchr(*entry, '=');
@@ -187,8 +187,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0600);
   }
-  const int rc = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, exec.argv.data(),
-                             exec.envp.data());
+  const int rc =
+      posix_spawn(&m_pid, program.c_str(), &actions, nullptr, exec.argv.data(), exec.envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   if (rc != 0) {

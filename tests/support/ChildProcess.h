@@ -59,8 +59,7 @@ class ChildProcess {
   // end of `stderrFile` (created with mode 600), or to /dev/null when empty.
   // Throws: std::runtime_error when it cannot be started.
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::string& stderrFile = "",
-               const Environment& env = inheritedEnvironment());
+               const std::string& stderrFile = "", const Environment& env = inheritedEnvironment());
   // Ends the process if it still runs (SIGTERM, SIGKILL when that is not
   // enough within ten seconds) and reaps it.
   ~ChildProcess();

@@ -33,15 +33,24 @@ std::string notXml(std::size_t size) {
 
 const char* faultName(WireFault fault) {
   switch (fault) {
-    case WireFault::kNone: return "none";
-    case WireFault::kRefused: return "connection refused";
-    case WireFault::kResetBeforeRequest: return "reset before the request is read";
-    case WireFault::kResetAfterReply: return "reset after the server applied it";
-    case WireFault::kCutReply: return "reply cut in the middle";
-    case WireFault::kSlowReply: return "reply slower than the timeout";
-    case WireFault::kGarbageReply: return "garbage instead of HTTP";
-    case WireFault::kGarbageBody: return "garbage body in a 200 reply";
-    case WireFault::kWithheldReply: return "reply withheld until the client is gone";
+    case WireFault::kNone:
+      return "none";
+    case WireFault::kRefused:
+      return "connection refused";
+    case WireFault::kResetBeforeRequest:
+      return "reset before the request is read";
+    case WireFault::kResetAfterReply:
+      return "reset after the server applied it";
+    case WireFault::kCutReply:
+      return "reply cut in the middle";
+    case WireFault::kSlowReply:
+      return "reply slower than the timeout";
+    case WireFault::kGarbageReply:
+      return "garbage instead of HTTP";
+    case WireFault::kGarbageBody:
+      return "garbage body in a 200 reply";
+    case WireFault::kWithheldReply:
+      return "reply withheld until the client is gone";
   }
   return "?";
 }
@@ -235,11 +244,10 @@ void FaultProxy::relay(int client) {
       case WireFault::kGarbageBody:
         if (!sendAll(client, reply.head + notXml(reply.body.size()))) open = false;
         break;
-      case WireFault::kWithheldReply:
-        {
-          std::lock_guard<std::mutex> lock(m_mutex);
-          m_withheld = true;
-        }
+      case WireFault::kWithheldReply: {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_withheld = true;
+      }
         m_changed.notify_all();
         waitReadable(client, kSlowReplyHoldMs);
         open = false;

@@ -40,8 +40,8 @@ class PolicyRepository {
   // kPolicyNameSpace; for kServed, starts the server with `serverThreads`
   // threads (a kept-alive connection holds one).
   // Throws: what opening the repository or starting the server throws.
-  explicit PolicyRepository(Reach reach, const std::string& storage = "memory:",
-                            int serverThreads = 4);
+  explicit PolicyRepository(Reach reach,
+                            const std::string& storage = "memory:", int serverThreads = 4);
   ~PolicyRepository();
   PolicyRepository(const PolicyRepository&) = delete;
   PolicyRepository& operator=(const PolicyRepository&) = delete;

@@ -37,8 +37,7 @@ std::string readRequest(int fd) {
   return data;
 }
 
-RawServer::RawServer(std::function<void(int fd)> serve, bool accept)
-    : m_serve(std::move(serve)) {
+RawServer::RawServer(std::function<void(int fd)> serve, bool accept) : m_serve(std::move(serve)) {
   m_listen = listenOnLoopback(m_port, accept ? 16 : 0);
   if (accept) m_acceptor = std::thread([this] { acceptLoop(); });
 }

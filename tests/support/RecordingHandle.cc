@@ -35,9 +35,12 @@ std::string valueText(const cim::CIMValue& v, bool withTypes) {
   if (v.isNull()) return "NULL";
   if (!v.isArray()) {
     switch (v.getType()) {
-      case cim::CIMDataType::STRING: return quoted(v.toString());
-      case cim::CIMDataType::EMBEDDEDINSTANCE: return instanceText(v.toCIMInstance(), withTypes);
-      default: return v.toString().toStdString();
+      case cim::CIMDataType::STRING:
+        return quoted(v.toString());
+      case cim::CIMDataType::EMBEDDEDINSTANCE:
+        return instanceText(v.toCIMInstance(), withTypes);
+      default:
+        return v.toString().toStdString();
     }
   }
   std::string out = "[";
@@ -64,7 +67,8 @@ std::string valueText(const cim::CIMValue& v, bool withTypes) {
       for (const cim::CIMObjectPath& p : items) append(p.toString().toStdString());
       break;
     }
-    default: append(v.toString().toStdString());
+    default:
+      append(v.toString().toStdString());
   }
   return out + "]";
 }

@@ -23,10 +23,11 @@ struct RecordedCall {
                           // "references", "referenceNames", "associators",
                           // "associatorNames"
   cim::String nameSpace;
-  cim::String className;                  // enum*: the class; create/modify: the instance's class
-  cim::CIMObjectPath path{cim::CIMNULL};  // get/delete/traversals: the path; modify: instance.getPath()
+  cim::String className;  // enum*: the class; create/modify: the instance's class
+  cim::CIMObjectPath path{
+      cim::CIMNULL};  // get/delete/traversals: the path; modify: instance.getPath()
   cim::String assocClass, resultClass, role, resultRole;  // traversals: the filters
-  cim::CIMInstance instance;              // create/modify: the instance sent
+  cim::CIMInstance instance;                              // create/modify: the instance sent
   int localOnly = -1, includeQualifiers = -1, includeClassOrigin = -1, deep = -1;  // -1: n/a
   bool hasPropertyList = false;
   cim::StringArray propertyList;
@@ -98,17 +99,17 @@ class RecordingHandle : public cim::CIMClientHandle {
                    cim::EIncludeClassOriginFlag includeClassOrigin,
                    const cim::StringArray* propertyList) override;
   void associatorNames(const cim::String& ns, const cim::CIMObjectPath& path,
-                       cim::CIMObjectPathResultHandlerIFC& result,
-                       const cim::CIMName& assocClass, const cim::CIMName& resultClass,
-                       const cim::String& role, const cim::String& resultRole) override;
+                       cim::CIMObjectPathResultHandlerIFC& result, const cim::CIMName& assocClass,
+                       const cim::CIMName& resultClass, const cim::String& role,
+                       const cim::String& resultRole) override;
   void references(const cim::String& ns, const cim::CIMObjectPath& path,
                   cim::CIMInstanceResultHandlerIFC& result, const cim::CIMName& resultClass,
                   const cim::String& role, cim::EIncludeQualifiersFlag includeQualifiers,
                   cim::EIncludeClassOriginFlag includeClassOrigin,
                   const cim::StringArray* propertyList) override;
   void referenceNames(const cim::String& ns, const cim::CIMObjectPath& path,
-                      cim::CIMObjectPathResultHandlerIFC& result,
-                      const cim::CIMName& resultClass, const cim::String& role) override;
+                      cim::CIMObjectPathResultHandlerIFC& result, const cim::CIMName& resultClass,
+                      const cim::String& role) override;
 
  private:
   // Records a traversal, forwards it through `forward` (which calls the inner

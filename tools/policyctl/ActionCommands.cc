@@ -31,7 +31,10 @@ void addActionOptions(CLI::App& command, ActionArguments& a, const char* logHelp
 
 void addAction(Context& context, const ActionArguments& a) {
   checkName("action name", a.name);
-  MemberEdit edit{MemberEdit::kAdd, "action", a.rule, a.name,
+  MemberEdit edit{MemberEdit::kAdd,
+                  "action",
+                  a.rule,
+                  a.name,
                   [&a](PolicyRule& rule) {
                     const cim::String name(a.name);
                     if (given(a.orderOption)) {
@@ -49,7 +52,10 @@ void modifyAction(Context& context, const ActionArguments& a) {
     throw Failure(ExitStatus::kUsage,
                   "modify-action: nothing to change; give --log, --no-log or --order");
   }
-  MemberEdit edit{MemberEdit::kChange, "action", a.rule, a.name,
+  MemberEdit edit{MemberEdit::kChange,
+                  "action",
+                  a.rule,
+                  a.name,
                   [&a](PolicyRule& rule) {
                     const cim::String name(a.name);
                     const unsigned short order = static_cast<unsigned short>(a.order);
@@ -69,26 +75,26 @@ void modifyAction(Context& context, const ActionArguments& a) {
 
 void addActionCommands(CommandRegistry& registry) {
   ActionArguments& add = registry.hold<ActionArguments>();
-  CLI::App* addCommand =
-      registry.addEditing("add-action", "Add an action to a rule.",
-                   [&add](Context& context) { addAction(context, add); });
+  CLI::App* addCommand = registry.addEditing("add-action", "Add an action to a rule.",
+                                             [&add](Context& context) { addAction(context, add); });
   addActionOptions(*addCommand, add, "Log when the action is carried out (the default)");
 
   ActionArguments& modify = registry.hold<ActionArguments>();
-  CLI::App* modifyCommand = registry.addEditing(
-      "modify-action", "Change an action; only the options given change.",
-      [&modify](Context& context) { modifyAction(context, modify); });
+  CLI::App* modifyCommand =
+      registry.addEditing("modify-action", "Change an action; only the options given change.",
+                          [&modify](Context& context) { modifyAction(context, modify); });
   addActionOptions(*modifyCommand, modify, "Turn logging on (--log) or off (--no-log)");
 
   ActionArguments& remove = registry.hold<ActionArguments>();
   CLI::App* deleteCommand = registry.addEditing(
       "delete-action", "Delete an action from a rule.", [&remove](Context& context) {
-        MemberEdit edit{MemberEdit::kDelete, "action", remove.rule, remove.name,
-                        [&remove](PolicyRule& rule) {
-                          return rule.DeleteAction(cim::String(remove.name));
-                        },
-                        "Deleted action " + quote(remove.name) + " from rule " +
-                            quote(remove.rule) + "."};
+        MemberEdit edit{
+            MemberEdit::kDelete,
+            "action",
+            remove.rule,
+            remove.name,
+            [&remove](PolicyRule& rule) { return rule.DeleteAction(cim::String(remove.name)); },
+            "Deleted action " + quote(remove.name) + " from rule " + quote(remove.rule) + "."};
         runMemberEdit(context, edit);
       });
   deleteCommand->add_option("RULE", remove.rule, "The rule's name")->required();

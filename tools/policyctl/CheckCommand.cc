@@ -16,19 +16,26 @@ namespace {
 
 const char* kindName(FindingKind kind) {
   switch (kind) {
-    case FindingKind::kOrphan: return "orphan";
-    case FindingKind::kDanglingAssociation: return "dangling-association";
-    case FindingKind::kNoRule: return "no-rule";
-    case FindingKind::kDuplicate: return "duplicate";
+    case FindingKind::kOrphan:
+      return "orphan";
+    case FindingKind::kDanglingAssociation:
+      return "dangling-association";
+    case FindingKind::kNoRule:
+      return "no-rule";
+    case FindingKind::kDuplicate:
+      return "duplicate";
   }
   return "";
 }
 
 const char* actionName(RepairAction action) {
   switch (action) {
-    case RepairAction::kAdopt: return "adopt";
-    case RepairAction::kRemove: return "remove";
-    case RepairAction::kRemoveMemberAndAssociation: return "remove-member-and-association";
+    case RepairAction::kAdopt:
+      return "adopt";
+    case RepairAction::kRemove:
+      return "remove";
+    case RepairAction::kRemoveMemberAndAssociation:
+      return "remove-member-and-association";
   }
   return "";
 }
@@ -144,8 +151,8 @@ void printTable(std::ostream& out, const std::string& nameSpace,
     out << "No problems in namespace " << nameSpace << ".\n";
     return;
   }
-  out << findings.size() << (findings.size() == 1 ? " problem" : " problems")
-      << " in namespace " << nameSpace << ":\n";
+  out << findings.size() << (findings.size() == 1 ? " problem" : " problems") << " in namespace "
+      << nameSpace << ":\n";
   Table table({"KIND", "RULE", "MEMBER", "PROBLEM", "REPAIR", "PATH"});
   for (const Finding& f : findings) {
     table.addRow({kindName(f.kind), f.rule, memberNamed(f), problemOf(f), actionName(f.action),

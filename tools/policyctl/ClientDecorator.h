@@ -28,8 +28,9 @@ void setClientDecorator(ClientDecorator decorator);
 
 // A client on `url` in `nameSpace`, its handle passed through the decorator.
 // Throws: what CIMClient's constructor throws.
-std::unique_ptr<cim::CIMClient> openClient(const std::string& url, const cim::String& nameSpace,
-                                           const cim::ClientOptions& options = cim::ClientOptions());
+std::unique_ptr<cim::CIMClient> openClient(
+    const std::string& url, const cim::String& nameSpace,
+    const cim::ClientOptions& options = cim::ClientOptions());
 
 }  // namespace policyctl
 

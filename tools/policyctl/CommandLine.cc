@@ -94,10 +94,11 @@ int printHelp(CLI::App& app, const std::string& topic, std::ostream& out, std::o
 int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
   GlobalOptions options;
   std::string output = "table";
-  CLI::App app("Create, edit, store and load policy rules kept in a CIM object manager.\n"
-               "The password of a CIMOM is never given on the command line: use "
-               "--password-file, VELA_PASSWORD or the prompt.",
-               "policyctl");
+  CLI::App app(
+      "Create, edit, store and load policy rules kept in a CIM object manager.\n"
+      "The password of a CIMOM is never given on the command line: use "
+      "--password-file, VELA_PASSWORD or the prompt.",
+      "policyctl");
   // At most one command; none is reported after parsing, so that a word
   // that names no command is reported as such.
   app.require_subcommand(0, 1);
@@ -105,12 +106,13 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   app.footer(
       "Exit status: 0 done, 1 other failure, 2 usage, 3 not found, 4 already exists, "
       "5 server (CIM) error, 6 connection, 7 authentication, 8 TLS, 9 repository, "
-      "10 commit incomplete, 11 check found problems, 12 failed on some hosts (--hosts), 130/143 interrupted (SIGINT/SIGTERM) during a commit to a "
+      "10 commit incomplete, 11 check found problems, 12 failed on some hosts (--hosts), 130/143 "
+      "interrupted (SIGINT/SIGTERM) during a commit to a "
       "CIMOM; diff: 1 when something would change.");
   app.set_version_flag("--version", std::string("policyctl ") + POLICYCTL_VERSION +
-                                       "\nlibvela-policy " + getPolicyLibraryVersion() +
-                                       ", libvela-cim " + cim::libraryVersion() + "\n" +
-                                       cim::componentVersions());
+                                        "\nlibvela-policy " + getPolicyLibraryVersion() +
+                                        ", libvela-cim " + cim::libraryVersion() + "\n" +
+                                        cim::componentVersions());
   addGlobalOptions(app, options, output);
   FanOutOptions fanOut;
   addFanOutOptions(app, fanOut);

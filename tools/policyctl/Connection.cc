@@ -78,8 +78,8 @@ std::string withSchema(const std::string& url, const GlobalOptions& options) {
   return url + "?mof=" + cim::percentEncode(locateSchema(options.schemaFile), "/");
 }
 
-void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
-                     Connection& connection, Access access) {
+void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint, Connection& connection,
+                     Access access) {
   const cim::String ns(options.nameSpace);
   if (endpoint.hasQuery) {
     connection.client = openClient(endpoint.url, ns);
@@ -110,8 +110,8 @@ void prepareEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
 // (not a repository file, unreadable, a bad schema) is reported as such.
 // A repository file this start made is removed again when the start fails,
 // so that a failed start leaves nothing behind.
-void openEmbedded(const GlobalOptions& options, const Endpoint& endpoint,
-                  Connection& connection, Access access) {
+void openEmbedded(const GlobalOptions& options, const Endpoint& endpoint, Connection& connection,
+                  Access access) {
   const bool made = !endpoint.file.empty() && ::access(endpoint.file.c_str(), F_OK) != 0;
   try {
     try {
@@ -142,8 +142,8 @@ Endpoint selectEndpoint(const GlobalOptions& options) {
   return parseEndpoint(options.url);
 }
 
-void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
-                    Connection& connection, Access access, std::ostream* debugLog) {
+void openConnection(const GlobalOptions& options, const Endpoint& endpoint, Connection& connection,
+                    Access access, std::ostream* debugLog) {
   connection.where = endpoint.displayUrl;
   try {
     cim::canonicalNameSpace(cim::String(options.nameSpace));
@@ -169,8 +169,8 @@ void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
   if (options.debug && debugLog) {
     clientOptions.trace = [debugLog](const cim::RequestTrace& t) {
       *debugLog << "policyctl: debug: " << t.operation << ' ' << oneLine(t.target) << ": HTTP "
-                << (t.httpStatus != 0 ? std::to_string(t.httpStatus) : std::string("none"))
-                << ", " << t.outcome << ", " << t.elapsedMs << " ms\n";
+                << (t.httpStatus != 0 ? std::to_string(t.httpStatus) : std::string("none")) << ", "
+                << t.outcome << ", " << t.elapsedMs << " ms\n";
     };
   }
   connection.client = openClient(endpoint.url, cim::String(options.nameSpace), clientOptions);

@@ -52,9 +52,8 @@ Endpoint selectEndpoint(const GlobalOptions& options);
 // A CIMOM's requests wait options.timeoutSeconds (when not 0) to connect and
 // for each reply; with options.debug each one is traced as a line on
 // `debugLog`: "policyctl: debug: OPERATION TARGET: HTTP STATUS, OUTCOME, N ms".
-void openConnection(const GlobalOptions& options, const Endpoint& endpoint,
-                    Connection& connection, Access access = Access::kWrite,
-                    std::ostream* debugLog = nullptr);
+void openConnection(const GlobalOptions& options, const Endpoint& endpoint, Connection& connection,
+                    Access access = Access::kWrite, std::ostream* debugLog = nullptr);
 
 }  // namespace policyctl
 

@@ -38,8 +38,8 @@ std::string readPasswordFile(const std::string& path) {
   if ((info.st_mode & 077) != 0) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    throw Failure(ExitStatus::kUsage, "password file " + path +
-                                          " may be read by others (mode " + mode +
+    throw Failure(ExitStatus::kUsage, "password file " + path + " may be read by others (mode " +
+                                          mode +
                                           "); make it readable by its owner only (chmod 600)");
   }
   // The first line is the password.
@@ -54,7 +54,8 @@ std::string readPasswordFile(const std::string& path) {
     const char* end = static_cast<const char*>(std::memchr(buffer, '\n', got));
     line.append(buffer, end ? end - buffer : got);
     if (line.size() > kMaxLine) {
-      throw Failure(ExitStatus::kUsage, "password file " + path + ": its first line is longer than " +
+      throw Failure(ExitStatus::kUsage, "password file " + path +
+                                            ": its first line is longer than " +
                                             std::to_string(kMaxLine) + " bytes");
     }
     if (end) break;

@@ -21,10 +21,9 @@ void step(Context& context, const std::string& what) { context.out() << "\n== " 
 
 void listAll(Context& context) {
   cim::CIMClient& client = context.client();
-  printRuleList(context.out(), OutputFormat::kTable, client.getNameSpace().toStdString(),
-                summarizeRules(client, [&context](const std::string& what) {
-                  context.warn(what);
-                }));
+  printRuleList(
+      context.out(), OutputFormat::kTable, client.getNameSpace().toStdString(),
+      summarizeRules(client, [&context](const std::string& what) { context.warn(what); }));
 }
 
 void showRule(Context& context, const std::string& name) {
@@ -33,8 +32,7 @@ void showRule(Context& context, const std::string& name) {
 }
 
 void buildWebRule(Context& context) {
-  step(context,
-       "Creating rule \"webload\" (group \"web\"): alert when a web server is busy");
+  step(context, "Creating rule \"webload\" (group \"web\"): alert when a web server is busy");
   cim::CIMClient& client = context.client();
   requireNoRule(client, "webload");
   PolicyRule rule("web");
@@ -130,8 +128,7 @@ void runDemo(Context& context, const DemoArguments& a) {
   context.finishEditing();
   context.close();
   if (scratch && a.keep) {
-    context.out() << "\nThe repository is kept: policyctl --url " << context.where()
-                  << " rules\n";
+    context.out() << "\nThe repository is kept: policyctl --url " << context.where() << " rules\n";
   }
 }
 

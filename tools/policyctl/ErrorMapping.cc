@@ -12,7 +12,8 @@ namespace {
 Failure fromTransport(const cim::TransportException& e) {
   switch (e.getKind()) {
     case cim::TransportException::AUTHENTICATION:
-      return Failure(ExitStatus::kAuthentication, std::string("authentication refused: ") + e.what());
+      return Failure(ExitStatus::kAuthentication,
+                     std::string("authentication refused: ") + e.what());
     case cim::TransportException::FORBIDDEN:
       return Failure(ExitStatus::kAuthentication, std::string("access forbidden: ") + e.what());
     case cim::TransportException::TLS:

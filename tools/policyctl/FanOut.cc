@@ -191,9 +191,9 @@ void addFanOutOptions(CLI::App& app, FanOutOptions& fanOut) {
                      "Run the command on every CIMOM of this inventory (- for standard input): "
                      "one URL a line, see the README")
           ->type_name("FILE|-");
-  app.add_option("--parallel", fanOut.parallel,
-                 "With --hosts: how many hosts at once (default " +
-                     std::to_string(kDefaultParallel) + ")")
+  app.add_option(
+         "--parallel", fanOut.parallel,
+         "With --hosts: how many hosts at once (default " + std::to_string(kDefaultParallel) + ")")
       ->check(CLI::Range(1, 1024))
       ->needs(fanOut.hostsOption);
   fanOut.hostsOption->excludes(app.get_option("--url"));
@@ -220,8 +220,7 @@ int runOnHosts(const CommandRegistry::Command& command, const GlobalOptions& opt
   try {
     interrupts.finish();
   } catch (const Failure& failure) {
-    err << "policyctl: interrupted; " << notRun << " of " << hosts.size()
-        << " hosts not run\n";
+    err << "policyctl: interrupted; " << notRun << " of " << hosts.size() << " hosts not run\n";
     return toInt(failure.status());
   }
   if (run.failed() == 0) return toInt(ExitStatus::kOk);

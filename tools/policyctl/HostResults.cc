@@ -31,8 +31,8 @@ std::string hostColumn(const InventoryHost& host, const std::string& defaultName
 std::string resultColumn(const HostResult& r) {
   if (!r.ran) return "not run";
   if (r.succeeded()) return "ok";
-  return std::string("failed (") + std::to_string(toInt(r.status)) + " " +
-         outcomeName(r.status) + ")";
+  return std::string("failed (") + std::to_string(toInt(r.status)) + " " + outcomeName(r.status) +
+         ")";
 }
 
 std::string detailColumn(const HostResult& r) {
@@ -94,10 +94,10 @@ void printTable(std::ostream& out, const std::vector<InventoryHost>& hosts,
 
 Json hostObject(const InventoryHost& host, const HostResult& r) {
   Json o = {{"host", host.name},
-                      {"line", host.line},
-                      {"namespace", host.options.nameSpace},
-                      {"ran", r.ran},
-                      {"ok", r.succeeded()}};
+            {"line", host.line},
+            {"namespace", host.options.nameSpace},
+            {"ran", r.ran},
+            {"ok", r.succeeded()}};
   o["exitStatus"] = r.ran ? Json(toInt(r.status)) : Json();
   o["outcome"] = r.ran ? outcomeName(r.status) : "not run";
   if (!r.ran) {
@@ -124,9 +124,9 @@ void printJson(std::ostream& out, const std::vector<InventoryHost>& hosts,
   for (std::size_t i = 0; i < hosts.size(); ++i) list.push_back(hostObject(hosts[i], results[i]));
   const Counts c = countOf(results);
   const Json document = {{"hosts", std::move(list)},
-                                   {"succeeded", c.succeeded},
-                                   {"failed", c.failed},
-                                   {"notRun", c.notRun}};
+                         {"succeeded", c.succeeded},
+                         {"failed", c.failed},
+                         {"notRun", c.notRun}};
   // Bytes that are not UTF-8 (a server's text) become U+FFFD rather than
   // making the document unwritable.
   out << document.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
@@ -136,27 +136,40 @@ void printJson(std::ostream& out, const std::vector<InventoryHost>& hosts,
 
 const char* outcomeName(ExitStatus status) {
   switch (status) {
-    case ExitStatus::kOk: return "ok";
-    case ExitStatus::kInternal: return "internal";
-    case ExitStatus::kUsage: return "usage";
-    case ExitStatus::kNotFound: return "not found";
-    case ExitStatus::kAlreadyExists: return "already exists";
-    case ExitStatus::kServer: return "server";
-    case ExitStatus::kConnection: return "connection";
-    case ExitStatus::kAuthentication: return "authentication";
-    case ExitStatus::kTls: return "TLS";
-    case ExitStatus::kRepository: return "repository";
-    case ExitStatus::kCommitIncomplete: return "commit incomplete";
-    case ExitStatus::kInterrupted: return "interrupted";
-    case ExitStatus::kTerminated: return "terminated";
-    default: return "failed";
+    case ExitStatus::kOk:
+      return "ok";
+    case ExitStatus::kInternal:
+      return "internal";
+    case ExitStatus::kUsage:
+      return "usage";
+    case ExitStatus::kNotFound:
+      return "not found";
+    case ExitStatus::kAlreadyExists:
+      return "already exists";
+    case ExitStatus::kServer:
+      return "server";
+    case ExitStatus::kConnection:
+      return "connection";
+    case ExitStatus::kAuthentication:
+      return "authentication";
+    case ExitStatus::kTls:
+      return "TLS";
+    case ExitStatus::kRepository:
+      return "repository";
+    case ExitStatus::kCommitIncomplete:
+      return "commit incomplete";
+    case ExitStatus::kInterrupted:
+      return "interrupted";
+    case ExitStatus::kTerminated:
+      return "terminated";
+    default:
+      return "failed";
   }
 }
 
 void printHostResults(std::ostream& out, OutputFormat format,
                       const std::vector<InventoryHost>& hosts,
-                      const std::vector<HostResult>& results,
-                      const std::string& defaultNamespace) {
+                      const std::vector<HostResult>& results, const std::string& defaultNamespace) {
   if (format == OutputFormat::kJson) {
     printJson(out, hosts, results);
   } else {

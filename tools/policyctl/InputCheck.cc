@@ -48,8 +48,7 @@ void checkName(const char* what, const std::string& text, bool mayBeEmpty) {
 }
 
 void checkText(const char* what, const std::string& text) {
-  checkCharacters(what, text,
-                  [](unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; });
+  checkCharacters(what, text, [](unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; });
 }
 
 }  // namespace policyctl

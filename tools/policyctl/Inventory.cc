@@ -44,8 +44,7 @@ class LineParser {
     }
     const std::string name = token.substr(0, equals);
     const std::string value = token.substr(equals + 1);
-    if (name != "namespace" && name != "password-file" && name != "ca-file" &&
-        name != "timeout") {
+    if (name != "namespace" && name != "password-file" && name != "ca-file" && name != "timeout") {
       throw error("unknown setting \"" + name +
                   "\" (known: namespace, password-file, ca-file, timeout)");
     }
@@ -72,8 +71,9 @@ class LineParser {
     const std::string hostPart = url.substr(authority, end - authority);
     const std::size_t at = hostPart.rfind('@');
     if (at != std::string::npos && hostPart.substr(0, at).find(':') != std::string::npos) {
-      throw error("the URL must not hold a password: give password-file=FILE, "
-                  "--password-file or VELA_PASSWORD");
+      throw error(
+          "the URL must not hold a password: give password-file=FILE, "
+          "--password-file or VELA_PASSWORD");
     }
     if (hostPart.size() == (at == std::string::npos ? 0 : at + 1)) {
       throw error("the URL names no host");

@@ -23,9 +23,8 @@ std::vector<std::string> missingPolicyClasses(cim::CIMClient& client) {
 }
 
 std::string lacksClasses(cim::CIMClient& client, const std::vector<std::string>& missing) {
-  return "namespace " + client.getNameSpace().toStdString() +
-         " lacks the policy classes " + joined(missing) +
-         ": load the policy schema (vela-policy.mof) into it";
+  return "namespace " + client.getNameSpace().toStdString() + " lacks the policy classes " +
+         joined(missing) + ": load the policy schema (vela-policy.mof) into it";
 }
 
 void requirePolicyClasses(cim::CIMClient& client) {

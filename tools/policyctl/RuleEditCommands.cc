@@ -122,7 +122,8 @@ void deleteRule(Context& context, const std::string& name) {
         commitRuleThrough(*loaded.rule, context, through, name);
       });
   if (!missing.empty()) {
-    context.warn(lacksClasses(client, missing) + "; deleted the rule and what could be found of it");
+    context.warn(lacksClasses(client, missing) +
+                 "; deleted the rule and what could be found of it");
   }
   printDeletion(context.out(), context.format(), "Deleted rule " + quote(name) + ".", name);
 }
@@ -137,8 +138,7 @@ void addRuleEditCommands(CommandRegistry& registry) {
       "group GROUP. Settings not given are 0.",
       [&create](Context& context) { createRule(context, create); });
   createCommand->add_option("GROUP", create.group, "The rule's group")->required();
-  createCommand->add_option("NAME", create.name, "The rule's name within its group")
-      ->required();
+  createCommand->add_option("NAME", create.name, "The rule's name within its group")->required();
   createCommand->add_flag("--real-name", create.realName,
                           "Store NAME as the rule's name, without the group prefix");
   create.settings.addOptions(*createCommand);
@@ -146,7 +146,7 @@ void addRuleEditCommands(CommandRegistry& registry) {
   SetArguments& set = registry.hold<SetArguments>();
   CLI::App* setCommand =
       registry.addEditing("set", "Change a rule's description and settings; others stay.",
-                   [&set](Context& context) { setRule(context, set); });
+                          [&set](Context& context) { setRule(context, set); });
   setCommand->add_option("RULE", set.rule, "The rule's name")->required();
   set.settings.addOptions(*setCommand);
 
@@ -162,7 +162,7 @@ void addRuleEditCommands(CommandRegistry& registry) {
   std::string& doomed = registry.hold<std::string>();
   CLI::App* deleteCommand =
       registry.addEditing("delete", "Delete a rule with all its conditions and actions.",
-                   [&doomed](Context& context) { deleteRule(context, doomed); });
+                          [&doomed](Context& context) { deleteRule(context, doomed); });
   deleteCommand->add_option("RULE", doomed, "The rule's name")->required();
 }
 

@@ -54,9 +54,8 @@ LoadedRule loadRuleAt(cim::CIMClient& client, const cim::CIMObjectPath& path) {
 LoadedRule loadRule(cim::CIMClient& client, const std::string& name) {
   const cim::CIMObjectPath path = findRulePath(client, name);
   if (!path) {
-    throw Failure(ExitStatus::kNotFound,
-                  "no rule " + quote(name) + " in namespace " +
-                      client.getNameSpace().toStdString());
+    throw Failure(ExitStatus::kNotFound, "no rule " + quote(name) + " in namespace " +
+                                             client.getNameSpace().toStdString());
   }
   return loadRuleAt(client, path);
 }
@@ -66,8 +65,8 @@ namespace {
 // Rule by rule, for a namespace in which one damaged instance spoils the
 // bulk load: a rule that a damaged instance of its own keeps from loading is
 // left out with a warning, and the others are listed.
-std::vector<RuleSummary> summarizeRuleByRule(
-    cim::CIMClient& client, const std::function<void(const std::string&)>& warn) {
+std::vector<RuleSummary> summarizeRuleByRule(cim::CIMClient& client,
+                                             const std::function<void(const std::string&)>& warn) {
   std::vector<RuleSummary> rules;
   for (const cim::CIMObjectPath& path : listRulePaths(client)) {
     LoadedRule loaded;
@@ -113,9 +112,9 @@ std::vector<RuleSummary> summarizeRules(cim::CIMClient& client,
 
 void requireNoRule(cim::CIMClient& client, const std::string& name) {
   if (findRulePath(client, name)) {
-    throw Failure(ExitStatus::kAlreadyExists,
-                  "rule " + quote(name) + " already exists in namespace " +
-                      client.getNameSpace().toStdString());
+    throw Failure(ExitStatus::kAlreadyExists, "rule " + quote(name) +
+                                                  " already exists in namespace " +
+                                                  client.getNameSpace().toStdString());
   }
 }
 

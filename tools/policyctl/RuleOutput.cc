@@ -62,8 +62,7 @@ void printRuleTables(std::ostream& out, const RuleView& rule) {
     out << "Conditions:\n";
     Table conditions({"NAME", "INSTANCE", "VARIABLE", "OP", "VALUE", "GROUP"});
     for (const ConditionView& c : rule.conditions) {
-      conditions.addRow(
-          {c.name, c.instance, c.variable, c.op, c.value, std::to_string(c.group)});
+      conditions.addRow({c.name, c.instance, c.variable, c.op, c.value, std::to_string(c.group)});
     }
     conditions.print(out);
   }

@@ -28,10 +28,9 @@ void readWhatCanBeRead(Context& context, Read read) {
 
 void listRules(Context& context) {
   readWhatCanBeRead(context, [&context](cim::CIMClient& client) {
-    printRuleList(context.out(), context.format(), client.getNameSpace().toStdString(),
-                  summarizeRules(client, [&context](const std::string& what) {
-                    context.warn(what);
-                  }));
+    printRuleList(
+        context.out(), context.format(), client.getNameSpace().toStdString(),
+        summarizeRules(client, [&context](const std::string& what) { context.warn(what); }));
   });
 }
 

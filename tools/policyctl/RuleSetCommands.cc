@@ -283,16 +283,17 @@ void addRuleSetCommands(CommandRegistry& registry) {
       "export",
       "Write the namespace's rules (or those named) as a rule-set file: JSON, every field, "
       "in a stable order.",
-      CommandRegistry::Access::kReads, [&exported](Context& context) { exportRules(context, exported); });
+      CommandRegistry::Access::kReads,
+      [&exported](Context& context) { exportRules(context, exported); });
   exportCommand->add_option("RULE", exported.rules, "Export only these rules");
   exportCommand->add_option("-o,--file", exported.file, "Write to FILE instead of standard output");
 
   ApplyArguments& diff = registry.hold<ApplyArguments>();
-  CLI::App* diffCommand =
-      registry.add("diff",
-                   "Show what apply FILE would change, field by field. Exit status 0: nothing; 1: "
-                   "something would change.",
-                   CommandRegistry::Access::kReads, [&diff](Context& context) { diffRules(context, diff); });
+  CLI::App* diffCommand = registry.add(
+      "diff",
+      "Show what apply FILE would change, field by field. Exit status 0: nothing; 1: "
+      "something would change.",
+      CommandRegistry::Access::kReads, [&diff](Context& context) { diffRules(context, diff); });
   addFileOptions(*diffCommand, diff,
                  "Also show the deletes of apply --prune: the rules of the file's groups it lacks");
 

@@ -182,7 +182,8 @@ void printChanges(std::ostream& out, const std::vector<RuleChange>& changes, boo
   for (const RuleChange& rule : changes) {
     out << palette.of(rule.change) << kMarks[static_cast<int>(rule.change)] << " rule "
         << shown(textToJson(rule.name));
-    if (!rule.renamedFrom.empty()) out << " (renamed from " << shown(textToJson(rule.renamedFrom)) << ")";
+    if (!rule.renamedFrom.empty())
+      out << " (renamed from " << shown(textToJson(rule.renamedFrom)) << ")";
     out << palette.reset << '\n';
     printFields(out, rule.fields, "    ");
     for (const MemberChange& member : rule.members) {

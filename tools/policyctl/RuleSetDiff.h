@@ -54,8 +54,8 @@ std::vector<RuleChange> diffRuleSets(const std::vector<RuleEntry>& stored,
 void printChanges(std::ostream& out, const std::vector<RuleChange>& changes, bool colour);
 
 // The changes as the JSON object {"changed": bool, "rules": [{"name",
-// "change": "added"|"removed"|"changed", "renamedFrom" (for a rename), "fields": [{"field", "old", "new"}],
-// "conditions": [{"name", "change", "fields"}], "actions": [...]}]}.
+// "change": "added"|"removed"|"changed", "renamedFrom" (for a rename), "fields": [{"field", "old",
+// "new"}], "conditions": [{"name", "change", "fields"}], "actions": [...]}]}.
 OrderedJson changesToJson(const std::vector<RuleChange>& changes);
 
 // Whether colour suits `out`'s terminal: standard output is a terminal and

@@ -38,7 +38,6 @@ void sortByName(std::vector<Entry>& entries) {
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
 }
 
-
 // Checks one document and builds the entries; every refusal names the place.
 class Reader {
  public:

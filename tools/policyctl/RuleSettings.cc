@@ -20,8 +20,8 @@ void RuleSettings::addOptions(CLI::App& command) {
   descriptionOption = command.add_option("--description", description, "Free text");
   conditionListTypeOption = addSetting(command, "--condition-list-type", conditionListType,
                                        "ConditionListType, 0 to 65535");
-  sequencedActionsOption = addSetting(command, "--sequenced-actions", sequencedActions,
-                                      "SequencedActions, 0 to 65535");
+  sequencedActionsOption =
+      addSetting(command, "--sequenced-actions", sequencedActions, "SequencedActions, 0 to 65535");
   enabledOption = addSetting(command, "--enabled", enabled, "Enabled, 0 to 65535");
   executionStrategyOption = addSetting(command, "--execution-strategy", executionStrategy,
                                        "ExecutionStrategy, 0 to 65535");
@@ -37,8 +37,8 @@ void RuleSettings::check() const {
 
 bool RuleSettings::anyGiven() const {
   return given(descriptionOption) || given(conditionListTypeOption) ||
-         given(sequencedActionsOption) || given(enabledOption) ||
-         given(executionStrategyOption) || given(decisionStrategyOption);
+         given(sequencedActionsOption) || given(enabledOption) || given(executionStrategyOption) ||
+         given(decisionStrategyOption);
 }
 
 void RuleSettings::applyTo(PolicyRule& rule) const {

@@ -44,8 +44,7 @@ std::string locateSchema(const std::string& override) {
     if (isReadable(candidate)) return candidate;
   }
   throw Failure(ExitStatus::kRepository, "policy schema not found (looked at " +
-                                             joined(candidates) +
-                                             "); give --schema FILE");
+                                             joined(candidates) + "); give --schema FILE");
 }
 
 }  // namespace policyctl

@@ -217,10 +217,14 @@ void checkKind(cim::CIMClient& client, MemberKind kind, Rules& rules,
 
 int repairOrder(FindingKind kind) {
   switch (kind) {
-    case FindingKind::kDanglingAssociation: return 0;
-    case FindingKind::kNoRule: return 1;
-    case FindingKind::kDuplicate: return 2;
-    case FindingKind::kOrphan: return 3;
+    case FindingKind::kDanglingAssociation:
+      return 0;
+    case FindingKind::kNoRule:
+      return 1;
+    case FindingKind::kDuplicate:
+      return 2;
+    case FindingKind::kOrphan:
+      return 3;
   }
   return 4;
 }
@@ -265,8 +269,8 @@ const char* associationClass(MemberKind kind) {
 }
 
 const char* findingClass(const Finding& finding) {
-  const bool isAssociation = finding.kind == FindingKind::kDanglingAssociation ||
-                             finding.kind == FindingKind::kDuplicate;
+  const bool isAssociation =
+      finding.kind == FindingKind::kDanglingAssociation || finding.kind == FindingKind::kDuplicate;
   return isAssociation ? associationClass(finding.memberKind) : memberClass(finding.memberKind);
 }
 

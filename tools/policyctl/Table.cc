@@ -6,8 +6,8 @@ namespace policyctl {
 namespace {
 
 std::string oneLine(std::string cell) {
-  std::replace_if(cell.begin(), cell.end(),
-                  [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+  std::replace_if(
+      cell.begin(), cell.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
   return cell;
 }
 
@@ -31,8 +31,11 @@ std::size_t displayWidth(const std::string& cell) {
   std::size_t width = 0;
   for (std::size_t i = 0; i < cell.size();) {
     const unsigned char lead = static_cast<unsigned char>(cell[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                               : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
     bool whole = length != 0 && i + length <= cell.size();
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t k = 1; whole && k < length; ++k) {

@@ -23,11 +23,12 @@ void UndeclaredIsEmptyHandle::enumInstanceNames(const cim::String& ns,
   unlessUndeclared([&] { inner().enumInstanceNames(ns, className, result); });
 }
 
-void UndeclaredIsEmptyHandle::enumInstances(
-    const cim::String& ns, const cim::CIMName& className, cim::CIMInstanceResultHandlerIFC& result,
-    cim::EDeepFlag deep, cim::ELocalOnlyFlag localOnly,
-    cim::EIncludeQualifiersFlag includeQualifiers, cim::EIncludeClassOriginFlag includeClassOrigin,
-    const cim::StringArray* propertyList) {
+void UndeclaredIsEmptyHandle::enumInstances(const cim::String& ns, const cim::CIMName& className,
+                                            cim::CIMInstanceResultHandlerIFC& result,
+                                            cim::EDeepFlag deep, cim::ELocalOnlyFlag localOnly,
+                                            cim::EIncludeQualifiersFlag includeQualifiers,
+                                            cim::EIncludeClassOriginFlag includeClassOrigin,
+                                            const cim::StringArray* propertyList) {
   unlessUndeclared([&] {
     inner().enumInstances(ns, className, result, deep, localOnly, includeQualifiers,
                           includeClassOrigin, propertyList);

@@ -134,12 +134,12 @@ TEST_P(AssociationsTest, ASubclassInstanceIsReachedAndFilteredByItsClass) {
   CIMObjectPath s("Test_Special");
   s.addKey("Name", CIMValue(String("s"))).addKey("Serial", CIMValue(UInt32(7)));
   m_client->createInstance(link(elementPath("d"), s));
-  EXPECT_EQ((std::vector<std::string>{"s"}),
-            keysOf(pathsOf(drain(m_client->associatorsE(elementPath("d"), "", "Test_Element"))),
-                   "Name"));
-  EXPECT_EQ((std::vector<std::string>{"s"}),
-            keysOf(drain(m_client->associatorNamesE(elementPath("d"), "", "Test_Special")),
-                   "Name"));
+  EXPECT_EQ(
+      (std::vector<std::string>{"s"}),
+      keysOf(pathsOf(drain(m_client->associatorsE(elementPath("d"), "", "Test_Element"))), "Name"));
+  EXPECT_EQ(
+      (std::vector<std::string>{"s"}),
+      keysOf(drain(m_client->associatorNamesE(elementPath("d"), "", "Test_Special")), "Name"));
   EXPECT_EQ(1u, drain(m_client->referencesE(s)).size());
 }
 
@@ -218,9 +218,8 @@ TEST_P(AssociationsTest, AFarEndThatIsGoneIsLeftOut) {
 
 TEST_P(AssociationsTest, PropertyListsSelectAndPathsStayWhole) {
   const StringArray only{String("Right")};
-  const std::vector<CIMInstance> found = drain(
-      m_client->referencesE(elementPath("b"), "", "", E_EXCLUDE_QUALIFIERS,
-                            E_EXCLUDE_CLASS_ORIGIN, &only));
+  const std::vector<CIMInstance> found = drain(m_client->referencesE(
+      elementPath("b"), "", "", E_EXCLUDE_QUALIFIERS, E_EXCLUDE_CLASS_ORIGIN, &only));
   ASSERT_EQ(2u, found.size());
   for (const CIMInstance& i : found) {
     ASSERT_EQ(1u, i.getProperties().size());
@@ -238,8 +237,8 @@ TEST_P(AssociationsTest, WrongArgumentsAreTheErrorsAServerGives) {
       {"an object of an undeclared class",
        [&] { m_client->referencesE(CIMObjectPath("Nope").addKey("k", CIMValue(String("v")))); },
        CIM_ERR_INVALID_PARAMETER},
-      {"an undeclared association class",
-       [&] { m_client->associatorsE(elementPath("a"), "Nope"); }, CIM_ERR_INVALID_PARAMETER},
+      {"an undeclared association class", [&] { m_client->associatorsE(elementPath("a"), "Nope"); },
+       CIM_ERR_INVALID_PARAMETER},
       {"an undeclared result class of References",
        [&] { m_client->referenceNamesE(elementPath("a"), "Nope"); }, CIM_ERR_INVALID_PARAMETER},
       {"an undeclared result class of Associators",
@@ -314,8 +313,7 @@ TEST(SqliteReferenceTableTest, TheLookupByTargetUsesItsIndex) {
   }
   sqlite3_finalize(stmt);
   sqlite3_close(db);
-  EXPECT_NE(std::string::npos, plan.find("USING INDEX instance_references_by_target"))
-      << plan;
+  EXPECT_NE(std::string::npos, plan.find("USING INDEX instance_references_by_target")) << plan;
   EXPECT_EQ(std::string::npos, plan.find("SCAN")) << plan;
 }
 

@@ -1,8 +1,8 @@
 #ifndef VELA_TESTS_EMBEDDED_REPOSITORYFIXTURE_H
 #define VELA_TESTS_EMBEDDED_REPOSITORYFIXTURE_H
 
-// What the repository tests share: a small set of classes built as CIMClass objects, and a fixture that runs each case on
-// both backends (memory: and a sqlite: file).
+// What the repository tests share: a small set of classes built as CIMClass objects, and a fixture
+// that runs each case on both backends (memory: and a sqlite: file).
 
 #include <gtest/gtest.h>
 

@@ -295,7 +295,8 @@ TEST_F(SqliteFileTest, ADamagedInstanceIsNamedWithItsFileAndOnlyItsReadsFail) {
     ADD_FAILURE() << "no exception";
   } catch (const DamagedInstanceException& e) {
     EXPECT_EQ(std::string(e.what()),
-              "sqlite:" + m_file + ": the stored path of an instance of test_element in namespace " +
+              "sqlite:" + m_file +
+                  ": the stored path of an instance of test_element in namespace " +
                   String(kNameSpace).toLowerCase().toStdString() +
                   " (row 2) cannot be read (stored data is damaged: truncated)");
   }

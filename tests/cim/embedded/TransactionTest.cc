@@ -169,9 +169,11 @@ TEST_P(TransactionTest, AFailingOperationUndoesOnlyItself) {
   CIMClass orphan("Test_Orphan", "Test_Nowhere");
   EXPECT_EQ(errorOf([&] { m_client->createInstance(element("a", 5)); }), CIM_ERR_ALREADY_EXISTS);
   EXPECT_EQ(errorOf([&] { m_client->modifyInstance(missing); }), CIM_ERR_NOT_FOUND);
-  EXPECT_EQ(errorOf([&] { m_client->deleteInstance(CIMObjectPath("Test_Element").addKey(
-                              "Name", CIMValue("missing"))); }),
-            CIM_ERR_NOT_FOUND);
+  EXPECT_EQ(
+      errorOf([&] {
+        m_client->deleteInstance(CIMObjectPath("Test_Element").addKey("Name", CIMValue("missing")));
+      }),
+      CIM_ERR_NOT_FOUND);
   EXPECT_EQ(errorOf([&] { m_handle->addClasses(kNameSpace, CIMClassArray{orphan}); }),
             CIM_ERR_INVALID_SUPERCLASS);
   CIMInstance undeclared = element("e", 5);

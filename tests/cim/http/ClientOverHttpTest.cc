@@ -44,7 +44,8 @@ std::string render(const CIMObjectPath& path) {
 }
 
 std::string render(const CIMInstance& instance) {
-  std::string text = instance.getClassName().toStdString() + " at " + render(instance.getPath()) + " {";
+  std::string text =
+      instance.getClassName().toStdString() + " at " + render(instance.getPath()) + " {";
   for (const CIMProperty& p : instance.getProperties()) {
     text += " " + p.getName().toString().toStdString() + ":" + render(p.getValue());
   }
@@ -68,7 +69,8 @@ CIMInstance systemInstance(const char* name) {
   CIMInstance i(kSystem);
   i.setProperty("CreationClassName", CIMValue(kSystem));
   i.setProperty("Name", CIMValue(name));
-  i.setProperty("ElementName", CIMValue(" a<b & \"c\" 'd'\n\tline 2: caf\xC3\xA9 \xE2\x86\x92  done "));
+  i.setProperty("ElementName",
+                CIMValue(" a<b & \"c\" 'd'\n\tline 2: caf\xC3\xA9 \xE2\x86\x92  done "));
   return i;
 }
 
@@ -111,22 +113,25 @@ std::string instances(CIMInstanceEnumeration e) {
 
 const std::vector<Step>& script() {
   static const std::vector<Step> steps = {
-      {"create a system", [](CIMClient& c, State& s) {
+      {"create a system",
+       [](CIMClient& c, State& s) {
          s.system = c.createInstance(systemInstance("host1"));
          return render(s.system);
        }},
-      {"create a second system", [](CIMClient& c, State&) {
-         return render(c.createInstance(systemInstance("alpha")));
-       }},
-      {"create a rule", [](CIMClient& c, State& s) {
+      {"create a second system",
+       [](CIMClient& c, State&) { return render(c.createInstance(systemInstance("alpha"))); }},
+      {"create a rule",
+       [](CIMClient& c, State& s) {
          s.rule = c.createInstance(ruleInstance("web"));
          return render(s.rule);
        }},
-      {"create a condition with a NULL property", [](CIMClient& c, State& s) {
+      {"create a condition with a NULL property",
+       [](CIMClient& c, State& s) {
          s.condition = c.createInstance(conditionInstance());
          return render(s.condition);
        }},
-      {"create an association of references", [](CIMClient& c, State& s) {
+      {"create an association of references",
+       [](CIMClient& c, State& s) {
          CIMInstance i(kConditionLink);
          i.setProperty("GroupComponent", CIMValue(s.rule));
          i.setProperty("PartComponent", CIMValue(s.condition));
@@ -137,38 +142,44 @@ const std::vector<Step>& script() {
        }},
       {"get the system", [](CIMClient& c, State& s) { return render(c.getInstance(s.system)); }},
       {"get the rule", [](CIMClient& c, State& s) { return render(c.getInstance(s.rule)); }},
-      {"get the condition", [](CIMClient& c, State& s) { return render(c.getInstance(s.condition)); }},
+      {"get the condition",
+       [](CIMClient& c, State& s) { return render(c.getInstance(s.condition)); }},
       {"get the association", [](CIMClient& c, State& s) { return render(c.getInstance(s.link)); }},
-      {"the returned reference equals the created path", [](CIMClient& c, State& s) {
+      {"the returned reference equals the created path",
+       [](CIMClient& c, State& s) {
          const CIMInstance link = c.getInstance(s.link);
          CIMObjectPath group(CIMNULL);
          link.getPropertyValue("GroupComponent").get(group);
          return std::string(group == s.rule ? "equal" : "different: " + render(group));
        }},
-      {"get with a property list", [](CIMClient& c, State& s) {
+      {"get with a property list",
+       [](CIMClient& c, State& s) {
          StringArray only;
          only.append("Description");
          return render(c.getInstance(s.rule, E_NOT_LOCAL_ONLY, E_EXCLUDE_QUALIFIERS,
                                      E_EXCLUDE_CLASS_ORIGIN, &only));
        }},
-      {"enumerate association names", [](CIMClient& c, State&) {
-         return names(c.enumInstanceNamesE(kConditionLink));
-       }},
-      {"enumerate systems", [](CIMClient& c, State&) { return instances(c.enumInstancesE(kSystem)); }},
-      {"enumerate with the handler form", [](CIMClient& c, State&) {
+      {"enumerate association names",
+       [](CIMClient& c, State&) { return names(c.enumInstanceNamesE(kConditionLink)); }},
+      {"enumerate systems",
+       [](CIMClient& c, State&) { return instances(c.enumInstancesE(kSystem)); }},
+      {"enumerate with the handler form",
+       [](CIMClient& c, State&) {
          CIMObjectPathEnumeration e;
          EnumerationBuilder<CIMObjectPath> builder(e);
          c.enumInstanceNames(kSystem, builder);
          return names(e);
        }},
-      {"modify the rule", [](CIMClient& c, State& s) {
+      {"modify the rule",
+       [](CIMClient& c, State& s) {
          CIMInstance rule = c.getInstance(s.rule);
          rule.setProperty("Description", CIMValue("changed: <new> & 'improved' \xC3\xA9"));
          rule.setProperty("Enabled", CIMValue(UInt16(0)));
          c.modifyInstance(rule);
          return render(c.getInstance(s.rule));
        }},
-      {"modify one property by list", [](CIMClient& c, State& s) {
+      {"modify one property by list",
+       [](CIMClient& c, State& s) {
          CIMInstance rule = c.getInstance(s.rule);
          rule.setProperty("GroupName", CIMValue("grp"));
          rule.setProperty("Description", CIMValue("not sent"));
@@ -177,39 +188,45 @@ const std::vector<Step>& script() {
          c.modifyInstance(rule, E_INCLUDE_QUALIFIERS, &only);
          return render(c.getInstance(s.rule));
        }},
-      {"duplicate create", [](CIMClient& c, State&) { return render(c.createInstance(ruleInstance("web"))); }},
-      {"create of an undeclared class", [](CIMClient& c, State&) {
+      {"duplicate create",
+       [](CIMClient& c, State&) { return render(c.createInstance(ruleInstance("web"))); }},
+      {"create of an undeclared class",
+       [](CIMClient& c, State&) {
          CIMInstance i("Vantrel_NoSuchClass");
          i.setProperty("Name", CIMValue("x"));
          return render(c.createInstance(i));
        }},
-      {"create without a key", [](CIMClient& c, State&) {
+      {"create without a key",
+       [](CIMClient& c, State&) {
          CIMInstance i = ruleInstance("nokey");
          i.removeProperty("SystemName");
          return render(c.createInstance(i));
        }},
-      {"modify that changes a key", [](CIMClient& c, State& s) {
+      {"modify that changes a key",
+       [](CIMClient& c, State& s) {
          CIMInstance rule = c.getInstance(s.rule);
          rule.setProperty("PolicyRuleName", CIMValue("renamed"));
          c.modifyInstance(rule);
          return std::string("modified");
        }},
-      {"get a missing instance", [](CIMClient& c, State& s) {
+      {"get a missing instance",
+       [](CIMClient& c, State& s) {
          CIMObjectPath missing = s.rule;
          missing.addKey("PolicyRuleName", CIMValue("nosuchrule"));
          return render(c.getInstance(missing));
        }},
-      {"delete the association", [](CIMClient& c, State& s) {
+      {"delete the association",
+       [](CIMClient& c, State& s) {
          c.deleteInstance(s.link);
          return names(c.enumInstanceNamesE(kConditionLink));
        }},
-      {"delete it again", [](CIMClient& c, State& s) {
+      {"delete it again",
+       [](CIMClient& c, State& s) {
          c.deleteInstance(s.link);
          return std::string("deleted");
        }},
-      {"enumerate an undeclared class", [](CIMClient& c, State&) {
-         return names(c.enumInstanceNamesE("Vantrel_NoSuchClass"));
-       }},
+      {"enumerate an undeclared class",
+       [](CIMClient& c, State&) { return names(c.enumInstanceNamesE("Vantrel_NoSuchClass")); }},
   };
   return steps;
 }

@@ -24,8 +24,8 @@ using vela_test::sendAll;
 
 std::string envelope(const std::string& id, const std::string& method, const std::string& inner) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
-         "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"" + id +
-         "\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP><IMETHODRESPONSE NAME=\"" + method + "\">" +
+         "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"" +
+         id + "\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP><IMETHODRESPONSE NAME=\"" + method + "\">" +
          inner + "</IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>\n";
 }
 
@@ -44,8 +44,8 @@ const char kSystemInstance[] =
 
 std::string okReply(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Type: application/xml; charset=utf-8\r\n"
-         "content-length: " + std::to_string(body.size()) +
-         "\r\nCIMOperation: MethodResponse\r\n\r\n" + body;
+         "content-length: " +
+         std::to_string(body.size()) + "\r\nCIMOperation: MethodResponse\r\n\r\n" + body;
 }
 
 // Replies `reply` to each request and keeps the last request seen.
@@ -112,9 +112,11 @@ class Discard : public ResultHandlerIFC<T> {
 };
 
 const OperationCase kOperations[] = {
-    {xml::Operation::CreateInstance, std::string("<IRETURNVALUE>") + kSystemName + "</IRETURNVALUE>",
+    {xml::Operation::CreateInstance,
+     std::string("<IRETURNVALUE>") + kSystemName + "</IRETURNVALUE>",
      [](CIMClient& c) { c.createInstance(systemInstance()); }},
-    {xml::Operation::GetInstance, std::string("<IRETURNVALUE>") + kSystemInstance + "</IRETURNVALUE>",
+    {xml::Operation::GetInstance,
+     std::string("<IRETURNVALUE>") + kSystemInstance + "</IRETURNVALUE>",
      [](CIMClient& c) { c.getInstance(systemPath()); }},
     {xml::Operation::ModifyInstance, "",
      [](CIMClient& c) {
@@ -155,7 +157,8 @@ TEST(HttpHandleTest, EachOperationIsSentAsTheMethodItNames) {
     const std::string request = server.lastRequest();
     EXPECT_EQ(headerValue(request, "CIMMethod"), method);
     EXPECT_EQ(headerValue(request, "CIMObject"), "root%2Fpolicy");
-    const xml::OperationRequest sent = xml::decodeRequest(request.substr(request.find("\r\n\r\n") + 4));
+    const xml::OperationRequest sent =
+        xml::decodeRequest(request.substr(request.find("\r\n\r\n") + 4));
     EXPECT_EQ(sent.op, c.op);
     EXPECT_EQ(sent.nameSpace, String("root/policy"));
     EXPECT_EQ(sent.messageId, "1");
@@ -173,13 +176,14 @@ TEST(HttpHandleTest, MessageIdsIncreasePerRequest) {
     ADD_FAILURE() << "a reply to another message was accepted";
   } catch (const CIMXMLParseException& e) {
     EXPECT_NE(std::string(e.what()).find("reply to message 2 carries message ID 1"),
-              std::string::npos) << e.what();
+              std::string::npos)
+        << e.what();
   }
 }
 
 TEST(HttpHandleTest, PathsWithoutNamespaceGetTheClientNamespace) {
-  CannedServer server(okReply(envelope("1", "CreateInstance",
-                                       std::string("<IRETURNVALUE>") + kSystemName + "</IRETURNVALUE>")));
+  CannedServer server(okReply(envelope(
+      "1", "CreateInstance", std::string("<IRETURNVALUE>") + kSystemName + "</IRETURNVALUE>")));
   CIMClient client(http::makeHttpHandle(server.url(), ClientOptions()), "root/policy");
   const CIMObjectPath path = client.createInstance(systemInstance());
   EXPECT_EQ(path.getNameSpace(), String("root/policy"));
@@ -187,8 +191,8 @@ TEST(HttpHandleTest, PathsWithoutNamespaceGetTheClientNamespace) {
 }
 
 TEST(HttpHandleTest, GetInstanceRemembersTheRequestedPath) {
-  CannedServer server(okReply(envelope("1", "GetInstance",
-                                       std::string("<IRETURNVALUE>") + kSystemInstance + "</IRETURNVALUE>")));
+  CannedServer server(okReply(envelope(
+      "1", "GetInstance", std::string("<IRETURNVALUE>") + kSystemInstance + "</IRETURNVALUE>")));
   CIMClient client(http::makeHttpHandle(server.url(), ClientOptions()), "root/cimv2");
   const CIMInstance instance = client.getInstance(systemPath());
   EXPECT_EQ(instance.getPath(), CIMObjectPath(systemPath()).setNameSpace("root/cimv2"));
@@ -219,8 +223,7 @@ struct BadReplyCase {
 const BadReplyCase kBadReplies[] = {
     {"not XML", "this is not xml"},
     {"truncated", envelope("1", "GetInstance", "<IRETURNVALUE>").substr(0, 120)},
-    {"the reply to another operation",
-     envelope("1", "DeleteInstance", "")},
+    {"the reply to another operation", envelope("1", "DeleteInstance", "")},
     {"no return value", envelope("1", "GetInstance", "")},
     {"an entity declaration",
      "<?xml version=\"1.0\"?><!DOCTYPE CIM [<!ENTITY x \"y\">]><CIM>&x;</CIM>"},
@@ -254,10 +257,9 @@ std::string chunkedReply(const std::string& body, const std::string& trailer) {
 }
 
 TEST(HttpHandleTest, AnErrorInAChunkedReplysTrailerIsTheCimException) {
-  CannedServer server(chunkedReply(
-      envelope("1", "References", ""),
-      "CIMStatusCode: 4\r\nCIMStatusCodeDescription: "
-      "CIM_ERR_INVALID_PARAMETER%3A%20Vantrel_NoSuchClass\r\n"));
+  CannedServer server(chunkedReply(envelope("1", "References", ""),
+                                   "CIMStatusCode: 4\r\nCIMStatusCodeDescription: "
+                                   "CIM_ERR_INVALID_PARAMETER%3A%20Vantrel_NoSuchClass\r\n"));
   CIMClient client(http::makeHttpHandle(server.url(), ClientOptions()), "root/cimv2");
   try {
     client.referencesE(systemPath(), "Vantrel_NoSuchClass");
@@ -269,9 +271,10 @@ TEST(HttpHandleTest, AnErrorInAChunkedReplysTrailerIsTheCimException) {
 }
 
 TEST(HttpHandleTest, AChunkedReplyWithAnEmptyTrailerIsItsBody) {
-  const std::string item = std::string("<OBJECTPATH><INSTANCEPATH><NAMESPACEPATH><HOST>vm</HOST>"
-                                       "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
-                                       "</LOCALNAMESPACEPATH></NAMESPACEPATH>") +
+  const std::string item = std::string(
+                               "<OBJECTPATH><INSTANCEPATH><NAMESPACEPATH><HOST>vm</HOST>"
+                               "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
+                               "</LOCALNAMESPACEPATH></NAMESPACEPATH>") +
                            kSystemName + "</INSTANCEPATH></OBJECTPATH>";
   for (const char* trailer : {"", "CIMStatusCode: 0\r\n"}) {
     SCOPED_TRACE(trailer);
@@ -290,13 +293,13 @@ TEST(HttpHandleTest, AChunkedReplyWithAnEmptyTrailerIsItsBody) {
 // Asked from a class, a CIMOM answers with classes: the instance forms of
 // the traversals refuse them rather than deliver nothing.
 TEST(HttpHandleTest, AClassAnswerToAnInstanceTraversalIsRefused) {
-  CannedServer server(okReply(envelope(
-      "1", "Associators",
-      "<IRETURNVALUE><VALUE.OBJECTWITHPATH><CLASSPATH><NAMESPACEPATH><HOST>vm</HOST>"
-      "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH></NAMESPACEPATH>"
-      "<CLASSNAME NAME=\"Vantrel_UnitaryComputerSystem\"/></CLASSPATH>"
-      "<CLASS NAME=\"Vantrel_UnitaryComputerSystem\"></CLASS></VALUE.OBJECTWITHPATH>"
-      "</IRETURNVALUE>")));
+  CannedServer server(okReply(
+      envelope("1", "Associators",
+               "<IRETURNVALUE><VALUE.OBJECTWITHPATH><CLASSPATH><NAMESPACEPATH><HOST>vm</HOST>"
+               "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/></LOCALNAMESPACEPATH></NAMESPACEPATH>"
+               "<CLASSNAME NAME=\"Vantrel_UnitaryComputerSystem\"/></CLASSPATH>"
+               "<CLASS NAME=\"Vantrel_UnitaryComputerSystem\"></CLASS></VALUE.OBJECTWITHPATH>"
+               "</IRETURNVALUE>")));
   CIMClient client(http::makeHttpHandle(server.url(), ClientOptions()), "root/cimv2");
   try {
     client.associatorsE(CIMObjectPath("Vantrel_UnitaryComputerSystem"));

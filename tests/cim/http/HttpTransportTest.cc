@@ -34,8 +34,8 @@ const char kPassword[] = "pw-Zq8!";  // percent-encoded in URLs below as pw-Zq8%
 
 std::string okReply(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Type: application/xml; charset=utf-8\r\n"
-         "content-length: " + std::to_string(body.size()) +
-         "\r\nCIMOperation: MethodResponse\r\n\r\n" + body;
+         "content-length: " +
+         std::to_string(body.size()) + "\r\nCIMOperation: MethodResponse\r\n\r\n" + body;
 }
 
 // Answers every request on a connection with `reply`, keeping it open.
@@ -97,8 +97,8 @@ TEST(HttpTransportTest, EachRequestCarriesItsOwnMethodAndNamespace) {
     for (std::string request = readRequest(fd); !request.empty(); request = readRequest(fd)) {
       {
         std::lock_guard<std::mutex> lock(mutex);
-        seen.push_back(headerValue(request, "CIMMethod") + " " +
-                       headerValue(request, "CIMObject") + " " + headerValue(request, "Expect"));
+        seen.push_back(headerValue(request, "CIMMethod") + " " + headerValue(request, "CIMObject") +
+                       " " + headerValue(request, "Expect"));
       }
       if (!sendAll(fd, okReply("<ok/>"))) return;
     }
@@ -133,7 +133,7 @@ struct CredentialCase {
 
 const CredentialCase kCredentials[] = {
     {"none anywhere", "", "", "", "<absent>"},
-    {"from the URL", "u%20x:p%40ss@", "", "", "Basic dSB4OnBAc3M="},       // "u x:p@ss"
+    {"from the URL", "u%20x:p%40ss@", "", "", "Basic dSB4OnBAc3M="},               // "u x:p@ss"
     {"options replace both", "url:urlpw@", "opt", "optpw", "Basic b3B0Om9wdHB3"},  // opt:optpw
     {"option user, URL password", "url:urlpw@", "opt", "", "Basic b3B0OnVybHB3"},  // opt:urlpw
     {"options alone", "", "opt", "optpw", "Basic b3B0Om9wdHB3"},
@@ -156,9 +156,9 @@ TEST(HttpTransportTest, CredentialsFromOptionsTakePrecedence) {
     ClientOptions options;
     options.user = c.optionUser;
     options.password = c.optionPassword;
-    HttpTransport transport(
-        parseUrl(std::string("http://") + c.userInfo + "127.0.0.1:" + std::to_string(server.port())),
-        options);
+    HttpTransport transport(parseUrl(std::string("http://") + c.userInfo +
+                                     "127.0.0.1:" + std::to_string(server.port())),
+                            options);
     transport.post("GetInstance", "root/cimv2", "<x/>");
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(headerValue(seen, "Authorization"), c.authorization);
@@ -224,8 +224,9 @@ TEST(HttpTransportTest, EachReplyOnAConnectionIsItsOwnBodyWhateverCameBefore) {
 TEST(HttpTransportTest, ReconnectsWhenTheServerClosedTheConnection) {
   RawServer server([](int fd) {
     if (readRequest(fd).empty()) return;
-    sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 4\r\n"
-                 "Connection: close\r\n\r\n<a/>");
+    sendAll(fd,
+            "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 4\r\n"
+            "Connection: close\r\n\r\n<a/>");
   });
   HttpTransport transport(parseUrl(urlFor(server)), ClientOptions());
   EXPECT_EQ(transport.post("GetInstance", "root/cimv2", "<r/>"), "<a/>");
@@ -295,8 +296,9 @@ struct ReplyCase {
 const std::string kBigBody(300, 'x');
 
 const ReplyCase kReplies[] = {
-    {"401 with a length", "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
-                          "Content-Length: 0\r\n\r\n",
+    {"401 with a length",
+     "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+     "Content-Length: 0\r\n\r\n",
      TransportException::AUTHENTICATION, 401, "refused the credentials of user \"admin\"", false},
     {"403", "HTTP/1.1 403 Forbidden\r\nContent-Length: 5\r\n\r\nnope!",
      TransportException::FORBIDDEN, 403, "HTTP 403 Forbidden", false},
@@ -320,13 +322,16 @@ const ReplyCase kReplies[] = {
      TransportException::TOO_LARGE, 200, "larger than the limit of 100 bytes", true},
     {"a chunked body above the cap",
      "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nTransfer-Encoding: chunked\r\n\r\n"
-     "12c\r\n" + kBigBody + "\r\n0\r\n\r\n",
+     "12c\r\n" +
+         kBigBody + "\r\n0\r\n\r\n",
      TransportException::TOO_LARGE, 200, "larger than the limit of 100 bytes", true},
-    {"a body cut short", "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 50\r\n"
-                         "\r\n<partial",
+    {"a body cut short",
+     "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 50\r\n"
+     "\r\n<partial",
      TransportException::CONNECTION, 0, "cut short", true},
     {"no reply at all", "", TransportException::CONNECTION, 0, "cut short", true},
-    {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", TransportException::PROTOCOL, 0, "bad HTTP reply", true},
+    {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", TransportException::PROTOCOL, 0, "bad HTTP reply",
+     true},
 };
 
 TEST(HttpTransportTest, EachFailingReplyHasItsKind) {
@@ -354,7 +359,8 @@ TEST(HttpTransportTest, UnauthenticatedClientIsToldCredentialsAreNeeded) {
   } catch (const TransportException& e) {
     EXPECT_EQ(e.getKind(), TransportException::AUTHENTICATION);
     EXPECT_NE(std::string(e.what()).find("requires credentials and none were given"),
-              std::string::npos) << e.what();
+              std::string::npos)
+        << e.what();
   }
 }
 
@@ -365,8 +371,9 @@ TEST(HttpTransportTest, UnauthenticatedClientIsToldCredentialsAreNeeded) {
 TEST(HttpTransportTest, ErrorStatusWithoutLengthOnOpenConnectionFailsAtOnce) {
   RawServer server([](int fd) {
     if (readRequest(fd).empty()) return;
-    sendAll(fd, "HTTP/1.1 400 Bad Request\r\nCIMError: request-not-well-formed\r\n"
-                 "CIMErrorDetail: bad%20XML\r\n\r\n");
+    sendAll(fd,
+            "HTTP/1.1 400 Bad Request\r\nCIMError: request-not-well-formed\r\n"
+            "CIMErrorDetail: bad%20XML\r\n\r\n");
     waitForClose(fd);
   });
   ClientOptions options;
@@ -405,10 +412,9 @@ TEST(HttpTransportTest, ServerThatNeverAcceptsTimesOutConnecting) {
 }
 
 TEST(HttpTransportTest, ConnectionRefused) {
-  HttpTransport transport(
-      parseUrl("http://admin:pw-Zq8%21@127.0.0.1:" +
-               std::to_string(vela_test::unusedLoopbackPort())),
-      ClientOptions());
+  HttpTransport transport(parseUrl("http://admin:pw-Zq8%21@127.0.0.1:" +
+                                   std::to_string(vela_test::unusedLoopbackPort())),
+                          ClientOptions());
   expectFailure(transport, TransportException::CONNECTION, 0, "could not connect", false);
 }
 

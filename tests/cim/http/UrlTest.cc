@@ -51,8 +51,8 @@ const ValidCase kValid[] = {
      "http://op@cimom:5988"},
     {"http://d%C3%A9v:x@[::1]:1", false, "d\xC3\xA9v", "x", true, "::1", true, 1,
      "http://d%C3%A9v@[::1]:1"},
-    {"http://my_host-2.example.:65535", false, "", "", false, "my_host-2.example.", false,
-     65535, "http://my_host-2.example.:65535"},
+    {"http://my_host-2.example.:65535", false, "", "", false, "my_host-2.example.", false, 65535,
+     "http://my_host-2.example.:65535"},
 };
 
 TEST(UrlTest, ValidFormsGiveTheirParts) {

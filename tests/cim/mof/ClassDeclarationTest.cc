@@ -32,8 +32,9 @@ TEST(ClassDeclarationTest, KeyAndAssociationFlags) {
     p.addQualifier(c.qualifier);
     EXPECT_EQ(p.isKey(), c.set);
 
-    CIMQualifier association(c.qualifier.getName().toString().equalsIgnoreCase("key") ? CIMName("Association")
-                                                                                      : c.qualifier.getName(),
+    CIMQualifier association(c.qualifier.getName().toString().equalsIgnoreCase("key")
+                                 ? CIMName("Association")
+                                 : c.qualifier.getName(),
                              c.qualifier.getValue());
     CIMClass cls("A");
     cls.addQualifier(association);

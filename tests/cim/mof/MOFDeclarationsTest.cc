@@ -58,11 +58,13 @@ const DefaultCase kDefaults[] = {
     {"string", "\"a\\n\\t\\\"\\\\\\x41\"", CIMValue(String("a\n\t\"\\A"))},
     {"string", "\"\\x00E9\\b\\f\\r\\'\"", CIMValue(String("\xC3\xA9\b\f\r'"))},
     {"string", "\"one \"\n  \"two\" \"\"", CIMValue(String("one two"))},
-    {"string", "\"not // a comment /* either */\"", CIMValue(String("not // a comment /* either */"))},
+    {"string", "\"not // a comment /* either */\"",
+     CIMValue(String("not // a comment /* either */"))},
     {"char16", "'a'", CIMValue(Char16(UInt16('a')))},
     {"char16", "'\\x263A'", CIMValue(Char16(UInt16(0x263A)))},
     {"char16", "'\xC3\xA9'", CIMValue(Char16(UInt16(0xE9)))},
-    {"datetime", "\"20240102030405.000000+060\"", CIMValue(CIMDateTime(String("20240102030405.000000+060")))},
+    {"datetime", "\"20240102030405.000000+060\"",
+     CIMValue(CIMDateTime(String("20240102030405.000000+060")))},
     {"uint16", "NULL", CIMValue(CIMNULL)},
     {"string", "null", CIMValue(CIMNULL)},
 };
@@ -130,7 +132,8 @@ class A {
 
 TEST(MOFDeclarationsTest, QualifierArraysTakeTheirElementsKind) {
   CIMClass cls = onlyClass(
-      "[Ints{1, -2}, Reals{1, 2.5}, Big{18446744073709551615}, Bools{true, false}, Empty{}] class A { };");
+      "[Ints{1, -2}, Reals{1, 2.5}, Big{18446744073709551615}, Bools{true, false}, Empty{}] class "
+      "A { };");
   EXPECT_EQ(cls.getQualifier("Ints")->getValue(), CIMValue(Array<Int64>{1, -2}));
   EXPECT_EQ(cls.getQualifier("Reals")->getValue(), CIMValue(Array<Real64>{1.0, 2.5}));
   EXPECT_EQ(cls.getQualifier("Big")->getValue(), CIMValue(Array<UInt64>{18446744073709551615ull}));
@@ -149,7 +152,8 @@ class Sub : Base { uint16 Extra; [Override("Common")] string Common = "sub"; };
   EXPECT_EQ(sub.getSuperClass().toString(), String("Base"));
   ASSERT_EQ(sub.getProperties().size(), 2u);
   EXPECT_EQ(sub.getProperties()[0].getName().toString(), String("Extra"));
-  EXPECT_EQ(sub.getProperty("Name"), nullptr) << "inherited properties are the repository's to merge";
+  EXPECT_EQ(sub.getProperty("Name"), nullptr)
+      << "inherited properties are the repository's to merge";
   EXPECT_EQ(sub.getProperty("Common")->getDefaultValue(), CIMValue(String("sub")));
   EXPECT_TRUE(c.classes[0].getSuperClass().empty());
 }
@@ -211,10 +215,12 @@ TEST(MOFDeclarationsTest, EveryScalarTypeNameIsAccepted) {
     const char* name;
     CIMDataType::Type type;
   } types[] = {
-      {"uint8", CIMDataType::UINT8},       {"sint8", CIMDataType::SINT8},   {"uint16", CIMDataType::UINT16},
-      {"sint16", CIMDataType::SINT16},     {"uint32", CIMDataType::UINT32}, {"sint32", CIMDataType::SINT32},
-      {"uint64", CIMDataType::UINT64},     {"sint64", CIMDataType::SINT64}, {"real32", CIMDataType::REAL32},
-      {"real64", CIMDataType::REAL64},     {"String", CIMDataType::STRING}, {"BOOLEAN", CIMDataType::BOOLEAN},
+      {"uint8", CIMDataType::UINT8},       {"sint8", CIMDataType::SINT8},
+      {"uint16", CIMDataType::UINT16},     {"sint16", CIMDataType::SINT16},
+      {"uint32", CIMDataType::UINT32},     {"sint32", CIMDataType::SINT32},
+      {"uint64", CIMDataType::UINT64},     {"sint64", CIMDataType::SINT64},
+      {"real32", CIMDataType::REAL32},     {"real64", CIMDataType::REAL64},
+      {"String", CIMDataType::STRING},     {"BOOLEAN", CIMDataType::BOOLEAN},
       {"datetime", CIMDataType::DATETIME}, {"char16", CIMDataType::CHAR16},
   };
   for (const auto& t : types) {

@@ -57,15 +57,15 @@ TEST(MOFInstancesTest, KeysOfEveryLevelAreRequired) {
   } catch (const MOFException& e) {
     EXPECT_NE(std::string(e.what()).find("key property 'Unit'"), std::string::npos) << e.what();
   }
-  MOFCompilation c =
-      compileMOF(std::string(kHierarchy) + "instance of Leaf { Unit = 2; Name = \"a\"; };", "t.mof");
+  MOFCompilation c = compileMOF(
+      std::string(kHierarchy) + "instance of Leaf { Unit = 2; Name = \"a\"; };", "t.mof");
   ASSERT_EQ(c.instances.size(), 1u);
   EXPECT_EQ(c.instances[0].getPropertyValue("Unit"), CIMValue(UInt8(2)));
 }
 
 TEST(MOFInstancesTest, NullValuesKeepTheDeclaredType) {
-  MOFCompilation c =
-      compileMOF(std::string(kHierarchy) + "instance of Sub { Name = \"a\"; Extra = NULL; };", "t.mof");
+  MOFCompilation c = compileMOF(
+      std::string(kHierarchy) + "instance of Sub { Name = \"a\"; Extra = NULL; };", "t.mof");
   ASSERT_EQ(c.instances.size(), 1u);
   const CIMProperty* extra = c.instances[0].getProperty("Extra");
   ASSERT_NE(extra, nullptr);
@@ -116,9 +116,10 @@ instance of Base { NewKey = 8; };
   EXPECT_EQ(c.instances[0].getPropertyValue("OldKey"), CIMValue(String("before")));
   EXPECT_EQ(c.instances[1].getPropertyValue("NewKey"), CIMValue(UInt16(7)));
   EXPECT_EQ(c.instances[2].getPropertyValue("NewKey"), CIMValue(UInt16(8)));
-  EXPECT_THROW(compileMOF("class Base { [Key] uint16 NewKey; };\ninstance of Derived { OldKey = \"x\"; };",
-                          "t.mof", known),
-               MOFException);
+  EXPECT_THROW(
+      compileMOF("class Base { [Key] uint16 NewKey; };\ninstance of Derived { OldKey = \"x\"; };",
+                 "t.mof", known),
+      MOFException);
 }
 
 TEST(MOFInstancesTest, KeywordsAndNamesIgnoreCase) {
@@ -135,7 +136,8 @@ INSTANCE OF thing { NAME = "x"; on = True; };
 
 TEST(MOFInstancesTest, QualifiersOnInstancePropertiesAreAccepted) {
   MOFCompilation c = compileMOF(
-      "class T { [Key] string Id; };\ninstance of T { [Description(\"d\")] Id = \"a\"; };", "t.mof");
+      "class T { [Key] string Id; };\ninstance of T { [Description(\"d\")] Id = \"a\"; };",
+      "t.mof");
   ASSERT_EQ(c.instances.size(), 1u);
   EXPECT_EQ(c.instances[0].getPropertyValue("Id"), CIMValue(String("a")));
 }
@@ -168,15 +170,15 @@ const PathCase kPaths[] = {
      R"(Since=\"20240101000000.000000+000\"")",
      "root/cimv2", "cimom.example:5989", "Node"},
     {"no namespace, key names in another case",
-     R"("node.name=\"n\",SLOT=3,primary=true,since=\"20240101000000.000000+000\",tag=\"t\"")", "", "",
-     "Node"},
+     R"("node.name=\"n\",SLOT=3,primary=true,since=\"20240101000000.000000+000\",tag=\"t\"")", "",
+     "", "Node"},
 };
 
 TEST(MOFInstancesTest, ReferenceValuesAreTypedObjectPaths) {
   for (const PathCase& c : kPaths) {
     SCOPED_TRACE(c.what);
-    std::string text =
-        std::string(kRefClasses) + "instance of Holder { Id = \"h\"; Owner = " + c.mofString + "; };";
+    std::string text = std::string(kRefClasses) +
+                       "instance of Holder { Id = \"h\"; Owner = " + c.mofString + "; };";
     MOFCompilation compiled = compileMOF(text, "t.mof");
     ASSERT_EQ(compiled.instances.size(), 1u);
     const CIMProperty* owner = compiled.instances[0].getProperty("Owner");
@@ -190,12 +192,14 @@ TEST(MOFInstancesTest, ReferenceValuesAreTypedObjectPaths) {
     EXPECT_EQ(path.getKeyValue("Name"), CIMValue(String("n")));
     EXPECT_EQ(path.getKeyValue("Slot"), CIMValue(UInt16(3)));
     EXPECT_EQ(path.getKeyValue("Primary"), CIMValue(true));
-    EXPECT_EQ(path.getKeyValue("Since"), CIMValue(CIMDateTime(String("20240101000000.000000+000"))));
+    EXPECT_EQ(path.getKeyValue("Since"),
+              CIMValue(CIMDateTime(String("20240101000000.000000+000"))));
     EXPECT_EQ(path.getKeyValue("Tag"), CIMValue(Char16(UInt16('t'))));
     // Keys are spelled as the class declares them, whatever the text's case.
     const std::set<std::string> declared = {"Name", "Slot", "Primary", "Since", "Tag"};
     for (const CIMProperty& key : path.getKeys()) {
-      EXPECT_EQ(declared.count(key.getName().toString().toStdString()), 1u) << key.getName().toString();
+      EXPECT_EQ(declared.count(key.getName().toString().toStdString()), 1u)
+          << key.getName().toString();
     }
   }
 }
@@ -232,9 +236,11 @@ instance of Holder { Id = "h"; Owner = "root/cimv2:Node.Name=\"a \\\"b\\\"\",Slo
     escaped += ch;
   }
   MOFCompilation second = compileMOF(
-      std::string(kRefClasses) + "instance of Holder { Id = \"h\"; Owner = \"" + escaped + "\"; };", "t.mof");
+      std::string(kRefClasses) + "instance of Holder { Id = \"h\"; Owner = \"" + escaped + "\"; };",
+      "t.mof");
   ASSERT_EQ(second.instances.size(), 1u);
-  EXPECT_EQ(second.instances[0].getPropertyValue("Owner").toCIMObjectPath(), original) << original.toString();
+  EXPECT_EQ(second.instances[0].getPropertyValue("Owner").toCIMObjectPath(), original)
+      << original.toString();
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ TEST(MOFRobustnessTest, EveryPrefixOfValidTextsCompilesOrFailsCleanly) {
 }
 
 TEST(MOFRobustnessTest, EveryByteReplacedCompilesOrFailsCleanly) {
-  const char replacements[] = {'{', '}', '[', ']', '(',  ')',  '"', '\'', '\\', ';', ',',    '=',
-                               ':', '/', '*', '#', '\n', '\0', 'x', '9',  '.',  '-', '\x80', '\xff'};
+  const char replacements[] = {'{',  '}',  '[', ']', '(', ')', '"',    '\'',
+                               '\\', ';',  ',', '=', ':', '/', '*',    '#',
+                               '\n', '\0', 'x', '9', '.', '-', '\x80', '\xff'};
   for (std::size_t i = 0; i < kSample.size(); ++i) {
     for (char r : replacements) {
       std::string damaged = kSample;
@@ -109,7 +110,8 @@ TEST(MOFRobustnessTest, ManyPropertiesAndValuesCompile) {
   std::string text = "class Wide { [Key] uint32 Id;";
   for (int i = 0; i < count; ++i) text += " [Key] uint32 P" + std::to_string(i) + ";";
   text += " };\ninstance of Wide { Id = 0;";
-  for (int i = 0; i < count; ++i) text += " p" + std::to_string(i) + " = " + std::to_string(i) + ";";
+  for (int i = 0; i < count; ++i)
+    text += " p" + std::to_string(i) + " = " + std::to_string(i) + ";";
   text += " };\n";
   MOFCompilation c = compileMOF(text, "wide.mof");
   ASSERT_EQ(c.classes.size(), 1u);
@@ -182,7 +184,8 @@ TEST(MOFRobustnessTest, NestedReferencesAreCapped) {
     ADD_FAILURE() << "17 nested paths compiled";
   } catch (const MOFException& e) {
     EXPECT_EQ(e.getLine(), 4u);
-    EXPECT_NE(std::string(e.what()).find("references nest deeper than 16 levels"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("references nest deeper than 16 levels"),
+              std::string::npos);
   }
 }
 

@@ -147,8 +147,7 @@ TEST(CIMDateTimeTest, UtcTimestampsRoundTripThroughDateTime) {
 TEST(CIMDateTimeTest, FromDateTimeBuildsTheUtcText) {
   EXPECT_EQ(CIMDateTime(DateTime(0)).toString(), String("19700101000000.000000+000"));
   EXPECT_EQ(CIMDateTime(DateTime(-1)).toString(), String("19691231235959.000000+000"));
-  EXPECT_EQ(CIMDateTime(DateTime(951782400, 42)).toString(),
-            String("20000229000000.000042+000"));
+  EXPECT_EQ(CIMDateTime(DateTime(951782400, 42)).toString(), String("20000229000000.000042+000"));
   EXPECT_EQ(CIMDateTime(DateTime(1709251199)).toString(), String("20240229235959.000000+000"));
 }
 

@@ -52,8 +52,7 @@ const TypeCase kTypes[] = {
     {"uint16 array", CIMValue(Array<UInt16>{1, 2}), CIMDataType::UINT16, true},
     {"string array", CIMValue(StringArray{"a"}), CIMDataType::STRING, true},
     {"empty boolean array", CIMValue(Array<Bool>()), CIMDataType::BOOLEAN, true},
-    {"reference array", CIMValue(CIMObjectPathArray{rulePath("r")}), CIMDataType::REFERENCE,
-     true},
+    {"reference array", CIMValue(CIMObjectPathArray{rulePath("r")}), CIMDataType::REFERENCE, true},
     {"NULL", CIMValue(CIMNULL), CIMDataType::NULLTYPE, false},
 };
 
@@ -116,8 +115,7 @@ const EqCase kEq[] = {
      CIMValue(CIMDateTime("20240229120000.000000+000")), false},
     {"references by path equality, key name case ignored",
      CIMValue(CIMObjectPath("Vela_PolicyRule", "root/policy").addKey("Name", CIMValue("r"))),
-     CIMValue(CIMObjectPath("vela_policyrule", "ROOT/policy").addKey("NAME", CIMValue("r"))),
-     true},
+     CIMValue(CIMObjectPath("vela_policyrule", "ROOT/policy").addKey("NAME", CIMValue("r"))), true},
     {"references with another key value", CIMValue(rulePath("r1")), CIMValue(rulePath("r2")),
      false},
     {"scalar is not a one-element array", CIMValue(5), CIMValue(Array<Int32>{5}), false},
@@ -125,10 +123,8 @@ const EqCase kEq[] = {
     {"array order matters", CIMValue(Array<Int32>{1, 2}), CIMValue(Array<Int32>{2, 1}), false},
     {"array length matters", CIMValue(Array<Int32>{1}), CIMValue(Array<Int32>{1, 1}), false},
     {"empty arrays of one type", CIMValue(StringArray()), CIMValue(StringArray()), true},
-    {"empty arrays of different types", CIMValue(StringArray()), CIMValue(Array<UInt8>()),
-     false},
-    {"string arrays case-sensitive", CIMValue(StringArray{"a"}), CIMValue(StringArray{"A"}),
-     false},
+    {"empty arrays of different types", CIMValue(StringArray()), CIMValue(Array<UInt8>()), false},
+    {"string arrays case-sensitive", CIMValue(StringArray{"a"}), CIMValue(StringArray{"A"}), false},
     {"instances", CIMValue(CIMInstance("C").setProperty("P", CIMValue(1))),
      CIMValue(CIMInstance("C").setProperty("P", CIMValue(1))), true},
     {"instances with another property value",
@@ -171,11 +167,19 @@ const MismatchCase kMismatch[] = {
      "cannot read a uint32 value as uint16"},
     {"uint16 read as uint32", CIMValue(UInt16{5}), [](const CIMValue& v) { v.toUInt32(); },
      "cannot read a uint16 value as uint32"},
-    {"sint32 read as uint32", CIMValue(5), [](const CIMValue& v) { UInt32 x; v.get(x); },
+    {"sint32 read as uint32", CIMValue(5),
+     [](const CIMValue& v) {
+       UInt32 x;
+       v.get(x);
+     },
      "cannot read a sint32 value as uint32"},
     {"string read as boolean", CIMValue("true"), [](const CIMValue& v) { v.toBool(); },
      "cannot read a string value as boolean"},
-    {"boolean read as string", CIMValue(true), [](const CIMValue& v) { String s; v.get(s); },
+    {"boolean read as string", CIMValue(true),
+     [](const CIMValue& v) {
+       String s;
+       v.get(s);
+     },
      "cannot read a boolean value as string"},
     {"real32 read as real64", CIMValue(1.5f), [](const CIMValue& v) { v.toReal64(); },
      "cannot read a real32 value as real64"},
@@ -188,9 +192,16 @@ const MismatchCase kMismatch[] = {
     {"scalar read as array", CIMValue("a"), [](const CIMValue& v) { v.toStringArray(); },
      "cannot read a string value as string[]"},
     {"array of another type", CIMValue(Array<UInt8>{1}),
-     [](const CIMValue& v) { Array<UInt16> a; v.get(a); },
+     [](const CIMValue& v) {
+       Array<UInt16> a;
+       v.get(a);
+     },
      "cannot read a uint8[] value as uint16[]"},
-    {"NULL read as string", CIMValue(CIMNULL), [](const CIMValue& v) { String s; v.get(s); },
+    {"NULL read as string", CIMValue(CIMNULL),
+     [](const CIMValue& v) {
+       String s;
+       v.get(s);
+     },
      "cannot read a NULL value as string"},
     {"NULL read as boolean", CIMValue(CIMNULL), [](const CIMValue& v) { v.toBool(); },
      "cannot read a NULL value as boolean"},
@@ -199,7 +210,11 @@ const MismatchCase kMismatch[] = {
     {"untyped read as real64", CIMValue::untypedNumeric("5"),
      [](const CIMValue& v) { v.toReal64(); }, "cannot read a sint64 value as real64"},
     {"untyped read as string", CIMValue::untypedNumeric("5"),
-     [](const CIMValue& v) { String s; v.get(s); }, "cannot read a sint64 value as string"},
+     [](const CIMValue& v) {
+       String s;
+       v.get(s);
+     },
+     "cannot read a sint64 value as string"},
 };
 
 TEST(CIMValueTest, MismatchedReadsThrowValueCastNotCIMException) {

@@ -54,8 +54,7 @@ TEST(TextTest, TrimmingRemovesOnlyTheBlankAtEitherEnd) {
     std::string out;
   };
   const Case kCases[] = {
-      {"spaces and tabs", " \t text with  inner  blanks\t ", " \t\r\n",
-       "text with  inner  blanks"},
+      {"spaces and tabs", " \t text with  inner  blanks\t ", " \t\r\n", "text with  inner  blanks"},
       {"line ends", "\r\nvalue\r\n", " \t\r\n", "value"},
       {"nothing to trim", "a", " \t\r\n", "a"},
       {"all blank", " \t\r\n ", " \t\r\n", ""},
@@ -80,7 +79,10 @@ TEST(TextTest, JoiningPutsTheSeparatorBetweenEachTwo) {
 
 TEST(TextTest, PrintableTextIsBoundedAndShowsControlBytesAsQuestionMarks) {
   EXPECT_EQ(printable("plain text", 100), "plain text");
-  EXPECT_EQ(printable("line\r\nbreak\tand\x7F""del", 100), "line??break?and?del");
+  EXPECT_EQ(printable("line\r\nbreak\tand\x7F"
+                      "del",
+                      100),
+            "line??break?and?del");
   EXPECT_EQ(printable(std::string("nul\0here", 8), 100), "nul?here");
   EXPECT_EQ(printable("\xC3\xA9t\xC3\xA9", 100), "\xC3\xA9t\xC3\xA9");
   EXPECT_EQ(printable("abcdef", 4), "abcd");

@@ -26,17 +26,26 @@ const SetterCase kSetters[] = {
      [](ActionState& s) { s.name = "page"; }},
     {"SetName equal", [](PolicyAction& a) { a.SetName("mail"); }, [](ActionState&) {}},
     {"SetLog changed", [](PolicyAction& a) { a.SetLog(false); },
-     [](ActionState& s) { s.doLog = false; s.isModified = true; }},
+     [](ActionState& s) {
+       s.doLog = false;
+       s.isModified = true;
+     }},
     {"SetLog equal", [](PolicyAction& a) { a.SetLog(true); }, [](ActionState&) {}},
     {"SetActionOrder changed with mark", [](PolicyAction& a) { a.SetActionOrder(4, true); },
-     [](ActionState& s) { s.actionOrder = 4; s.relationModified = true; }},
+     [](ActionState& s) {
+       s.actionOrder = 4;
+       s.relationModified = true;
+     }},
     {"SetActionOrder changed without mark stores silently",
      [](PolicyAction& a) { a.SetActionOrder(4, false); },
      [](ActionState& s) { s.actionOrder = 4; }},
     {"SetActionOrder equal with mark", [](PolicyAction& a) { a.SetActionOrder(3, true); },
      [](ActionState&) {}},
     {"SetActionOrder to 65535 with mark", [](PolicyAction& a) { a.SetActionOrder(65535, true); },
-     [](ActionState& s) { s.actionOrder = 65535; s.relationModified = true; }},
+     [](ActionState& s) {
+       s.actionOrder = 65535;
+       s.relationModified = true;
+     }},
     {"SetDeleted keeps the stored state", [](PolicyAction& a) { a.SetDeleted(); },
      [](ActionState& s) { s.isDeleted = true; }},
 };

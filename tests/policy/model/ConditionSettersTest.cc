@@ -32,32 +32,54 @@ struct SetterCase {
 };
 
 const SetterCase kSetters[] = {
-    {"SetName changed marks new, not modified",
-     [](PolicyCondition& c) { c.SetName("c2"); },
-     [](ConditionState& s) { s.name = "c2"; s.isNew = true; }},
+    {"SetName changed marks new, not modified", [](PolicyCondition& c) { c.SetName("c2"); },
+     [](ConditionState& s) {
+       s.name = "c2";
+       s.isNew = true;
+     }},
     {"SetName equal changes nothing", [](PolicyCondition& c) { c.SetName("c1"); },
      [](ConditionState&) {}},
-    {"SetName differing in case only is a change",
-     [](PolicyCondition& c) { c.SetName("C1"); },
-     [](ConditionState& s) { s.name = "C1"; s.isNew = true; }},
+    {"SetName differing in case only is a change", [](PolicyCondition& c) { c.SetName("C1"); },
+     [](ConditionState& s) {
+       s.name = "C1";
+       s.isNew = true;
+     }},
     {"SetTargetInstance changed", [](PolicyCondition& c) { c.SetTargetInstance(String("other")); },
-     [](ConditionState& s) { s.targetInstance = "other"; s.isModified = true; }},
+     [](ConditionState& s) {
+       s.targetInstance = "other";
+       s.isModified = true;
+     }},
     {"SetTargetInstance equal", [](PolicyCondition& c) { c.SetTargetInstance(String("inst")); },
      [](ConditionState&) {}},
     {"SetTargetVariable changed", [](PolicyCondition& c) { c.SetTargetVariable("mem"); },
-     [](ConditionState& s) { s.targetVariable = "mem"; s.isModified = true; }},
+     [](ConditionState& s) {
+       s.targetVariable = "mem";
+       s.isModified = true;
+     }},
     {"SetTargetVariable equal", [](PolicyCondition& c) { c.SetTargetVariable("cpu"); },
      [](ConditionState&) {}},
     {"SetTargetVariable to empty is a change", [](PolicyCondition& c) { c.SetTargetVariable(""); },
-     [](ConditionState& s) { s.targetVariable = ""; s.isModified = true; }},
+     [](ConditionState& s) {
+       s.targetVariable = "";
+       s.isModified = true;
+     }},
     {"SetTargetValue changed", [](PolicyCondition& c) { c.SetTargetValue(String("95")); },
-     [](ConditionState& s) { s.targetValue = "95"; s.isModified = true; }},
+     [](ConditionState& s) {
+       s.targetValue = "95";
+       s.isModified = true;
+     }},
     {"SetTargetValue equal", [](PolicyCondition& c) { c.SetTargetValue(String("90")); },
      [](ConditionState&) {}},
     {"SetConditionType 2 over 1", [](PolicyCondition& c) { c.SetConditionType(2); },
-     [](ConditionState& s) { s.conditionType = 2; s.isModified = true; }},
+     [](ConditionState& s) {
+       s.conditionType = 2;
+       s.isModified = true;
+     }},
     {"SetConditionType 0 over 1", [](PolicyCondition& c) { c.SetConditionType(0); },
-     [](ConditionState& s) { s.conditionType = 0; s.isModified = true; }},
+     [](ConditionState& s) {
+       s.conditionType = 0;
+       s.isModified = true;
+     }},
     {"SetConditionType equal", [](PolicyCondition& c) { c.SetConditionType(1); },
      [](ConditionState&) {}},
     {"SetConditionType 3 is refused", [](PolicyCondition& c) { c.SetConditionType(3); },
@@ -65,7 +87,10 @@ const SetterCase kSetters[] = {
     {"SetConditionType 65535 is refused", [](PolicyCondition& c) { c.SetConditionType(65535); },
      [](ConditionState&) {}},
     {"SetGroupNumber changed with mark", [](PolicyCondition& c) { c.SetGroupNumber(5, true); },
-     [](ConditionState& s) { s.groupNumber = 5; s.relationModified = true; }},
+     [](ConditionState& s) {
+       s.groupNumber = 5;
+       s.relationModified = true;
+     }},
     {"SetGroupNumber changed without mark stores silently",
      [](PolicyCondition& c) { c.SetGroupNumber(5, false); },
      [](ConditionState& s) { s.groupNumber = 5; }},
@@ -73,7 +98,10 @@ const SetterCase kSetters[] = {
      [](ConditionState&) {}},
     {"SetConditionNegated(Bool) changed with mark",
      [](PolicyCondition& c) { c.SetConditionNegated(cim::Bool(true), true); },
-     [](ConditionState& s) { s.negated = true; s.relationModified = true; }},
+     [](ConditionState& s) {
+       s.negated = true;
+       s.relationModified = true;
+     }},
     {"SetConditionNegated(Bool) changed without mark",
      [](PolicyCondition& c) { c.SetConditionNegated(cim::Bool(true), false); },
      [](ConditionState& s) { s.negated = true; }},
@@ -82,13 +110,15 @@ const SetterCase kSetters[] = {
      [](ConditionState&) {}},
     {"SetConditionNegated(bool) changed with mark",
      [](PolicyCondition& c) { c.SetConditionNegated(true, true); },
-     [](ConditionState& s) { s.negated = true; s.relationModified = true; }},
+     [](ConditionState& s) {
+       s.negated = true;
+       s.relationModified = true;
+     }},
     {"SetConditionNegated(bool) changed without mark",
      [](PolicyCondition& c) { c.SetConditionNegated(true, false); },
      [](ConditionState& s) { s.negated = true; }},
     {"SetConditionNegated(bool) equal with mark",
-     [](PolicyCondition& c) { c.SetConditionNegated(false, true); },
-     [](ConditionState&) {}},
+     [](PolicyCondition& c) { c.SetConditionNegated(false, true); }, [](ConditionState&) {}},
     {"SetDeleted keeps the stored state", [](PolicyCondition& c) { c.SetDeleted(); },
      [](ConditionState& s) { s.isDeleted = true; }},
 };
@@ -117,8 +147,9 @@ TEST(ConditionSetters, NegatedTrueSetAgainWithMarkDoesNothing) {
 
 TEST(ConditionSetters, DefaultConstructorMakesANewConditionWithNullPaths) {
   PolicyCondition condition;
-  const ConditionState expected{"", "", "", "", PolicyCondition::kNoConditionType, 0, false,
-                                true, true, true, false, false, false, false};
+  const ConditionState expected{"",    "",    "",    "",   PolicyCondition::kNoConditionType,
+                                0,     false, true,  true, true,
+                                false, false, false, false};
   EXPECT_EQ(stateOf(condition), expected);
   EXPECT_EQ(PolicyCondition::kNoConditionType, 65535);
 }

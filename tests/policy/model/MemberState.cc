@@ -19,32 +19,33 @@ auto tie(const ActionState& s) {
 }
 
 auto tie(const RuleState& s) {
-  return std::tie(s.groupName, s.name, s.description, s.indObject, s.conditionListType,
-                  s.enabled, s.executionStrategy, s.policyDecisionStrategy, s.sequencedActions,
-                  s.needsCreate, s.isModified, s.needsDelete, s.isStored, s.recreated);
+  return std::tie(s.groupName, s.name, s.description, s.indObject, s.conditionListType, s.enabled,
+                  s.executionStrategy, s.policyDecisionStrategy, s.sequencedActions, s.needsCreate,
+                  s.isModified, s.needsDelete, s.isStored, s.recreated);
 }
 
 }  // namespace
 
 ConditionState stateOf(const PolicyCondition& c) {
-  return {text(c.m_name),        text(c.m_targetInstance), text(c.m_targetVariable),
-          text(c.m_targetValue), c.m_conditionType,        c.m_groupNumber,
-          bool(c.m_negated),     !c.m_conditionPath,       !c.m_relationPath,
-          c.m_isNew,             c.m_isModified,           c.m_isDeleted,
-          c.m_relationModified,  c.m_isStored};
+  return {text(c.m_name),           text(c.m_targetInstance),
+          text(c.m_targetVariable), text(c.m_targetValue),
+          c.m_conditionType,        c.m_groupNumber,
+          bool(c.m_negated),        !c.m_conditionPath,
+          !c.m_relationPath,        c.m_isNew,
+          c.m_isModified,           c.m_isDeleted,
+          c.m_relationModified,     c.m_isStored};
 }
 
 ActionState stateOf(const PolicyAction& a) {
-  return {text(a.m_name), a.m_actionOrder,       bool(a.m_doLog), a.m_isNew,
-          a.m_isModified, a.m_isDeleted,         a.m_relationModified, a.m_isStored};
+  return {text(a.m_name), a.m_actionOrder, bool(a.m_doLog),      a.m_isNew,
+          a.m_isModified, a.m_isDeleted,   a.m_relationModified, a.m_isStored};
 }
 
 RuleState stateOf(const PolicyRule& r) {
-  return {text(r.m_groupName),      text(r.m_name),     text(r.m_description),
-          text(r.m_indObject),      r.m_conditionListType, r.m_enabled,
-          r.m_executionStrategy,    r.m_policyDecisionStrategy, r.m_sequencedActions,
-          r.m_needsCreate,          r.m_isModified,     r.m_needsDelete,
-          r.m_isStored,             r.m_recreated};
+  return {text(r.m_groupName),   text(r.m_name),  text(r.m_description), text(r.m_indObject),
+          r.m_conditionListType, r.m_enabled,     r.m_executionStrategy, r.m_policyDecisionStrategy,
+          r.m_sequencedActions,  r.m_needsCreate, r.m_isModified,        r.m_needsDelete,
+          r.m_isStored,          r.m_recreated};
 }
 
 bool operator==(const ConditionState& a, const ConditionState& b) { return tie(a) == tie(b); }
@@ -55,9 +56,8 @@ void PrintTo(const ConditionState& s, std::ostream* out) {
   *out << "{name=\"" << s.name << "\" instance=\"" << s.targetInstance << "\" variable=\""
        << s.targetVariable << "\" value=\"" << s.targetValue << "\" type=" << s.conditionType
        << " group=" << s.groupNumber << " negated=" << s.negated
-       << " conditionPathNull=" << s.conditionPathNull
-       << " relationPathNull=" << s.relationPathNull << " new=" << s.isNew
-       << " modified=" << s.isModified << " deleted=" << s.isDeleted
+       << " conditionPathNull=" << s.conditionPathNull << " relationPathNull=" << s.relationPathNull
+       << " new=" << s.isNew << " modified=" << s.isModified << " deleted=" << s.isDeleted
        << " relationModified=" << s.relationModified << " stored=" << s.isStored << "}";
 }
 

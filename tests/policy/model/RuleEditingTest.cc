@@ -54,51 +54,57 @@ struct ResultCase {
 };
 
 const ResultCase kResults[] = {
-    {"AddCondition", [](PolicyRule& r, const String& n) {
-       return r.AddCondition(n, "i", "v", "1", 2); },
+    {"AddCondition",
+     [](PolicyRule& r, const String& n) { return r.AddCondition(n, "i", "v", "1", 2); }, "c1", true,
+     false, false},
+    {"AddCondition with group and negation",
+     [](PolicyRule& r, const String& n) {
+       return r.AddCondition(n, "i", "v", "1", 2, 4, Bool(true));
+     },
      "c1", true, false, false},
-    {"AddCondition with group and negation", [](PolicyRule& r, const String& n) {
-       return r.AddCondition(n, "i", "v", "1", 2, 4, Bool(true)); },
-     "c1", true, false, false},
-    {"ModifyCondition", [](PolicyRule& r, const String& n) {
-       return r.ModifyCondition(n, "i", "v", "1", 2, 4, Bool(true)); },
+    {"ModifyCondition",
+     [](PolicyRule& r, const String& n) {
+       return r.ModifyCondition(n, "i", "v", "1", 2, 4, Bool(true));
+     },
      "c1", false, true, true},
-    {"ModifyConditionTargetInstance", [](PolicyRule& r, const String& n) {
-       return r.ModifyConditionTargetInstance(n, "i"); },
+    {"ModifyConditionTargetInstance",
+     [](PolicyRule& r, const String& n) { return r.ModifyConditionTargetInstance(n, "i"); }, "c1",
+     false, true, true},
+    {"ModifyConditionTargetVariable",
+     [](PolicyRule& r, const String& n) { return r.ModifyConditionTargetVariable(n, "v"); }, "c1",
+     false, true, true},
+    {"ModifyConditionTargetValue",
+     [](PolicyRule& r, const String& n) { return r.ModifyConditionTargetValue(n, "1"); }, "c1",
+     false, true, true},
+    {"ModifyConditionConditionType",
+     [](PolicyRule& r, const String& n) { return r.ModifyConditionConditionType(n, 2); }, "c1",
+     false, true, true},
+    {"ModifyConditionGroupNumber",
+     [](PolicyRule& r, const String& n) { return r.ModifyConditionGroupNumber(n, 4); }, "c1", false,
+     true, true},
+    {"ModifyConditionConditionNegated",
+     [](PolicyRule& r, const String& n) {
+       return r.ModifyConditionConditionNegated(n, Bool(true));
+     },
      "c1", false, true, true},
-    {"ModifyConditionTargetVariable", [](PolicyRule& r, const String& n) {
-       return r.ModifyConditionTargetVariable(n, "v"); },
-     "c1", false, true, true},
-    {"ModifyConditionTargetValue", [](PolicyRule& r, const String& n) {
-       return r.ModifyConditionTargetValue(n, "1"); },
-     "c1", false, true, true},
-    {"ModifyConditionConditionType", [](PolicyRule& r, const String& n) {
-       return r.ModifyConditionConditionType(n, 2); },
-     "c1", false, true, true},
-    {"ModifyConditionGroupNumber", [](PolicyRule& r, const String& n) {
-       return r.ModifyConditionGroupNumber(n, 4); },
-     "c1", false, true, true},
-    {"ModifyConditionConditionNegated", [](PolicyRule& r, const String& n) {
-       return r.ModifyConditionConditionNegated(n, Bool(true)); },
-     "c1", false, true, true},
-    {"DeleteCondition", [](PolicyRule& r, const String& n) { return r.DeleteCondition(n); },
-     "c1", false, true, true},
-    {"AddAction", [](PolicyRule& r, const String& n) { return r.AddAction(n, Bool(false)); },
-     "a1", true, false, false},
-    {"AddAction with order", [](PolicyRule& r, const String& n) {
-       return r.AddAction(n, Bool(false), 8); },
-     "a1", true, false, false},
-    {"ModifyAction log and order", [](PolicyRule& r, const String& n) {
-       return r.ModifyAction(n, Bool(false), 8); },
-     "a1", false, true, true},
-    {"ModifyAction order", [](PolicyRule& r, const String& n) {
-       return r.ModifyAction(n, short(8)); },
-     "a1", false, true, true},
-    {"ModifyAction log", [](PolicyRule& r, const String& n) {
-       return r.ModifyAction(n, Bool(false)); },
-     "a1", false, true, true},
-    {"DeleteAction", [](PolicyRule& r, const String& n) { return r.DeleteAction(n); },
-     "a1", false, true, true},
+    {"DeleteCondition", [](PolicyRule& r, const String& n) { return r.DeleteCondition(n); }, "c1",
+     false, true, true},
+    {"AddAction", [](PolicyRule& r, const String& n) { return r.AddAction(n, Bool(false)); }, "a1",
+     true, false, false},
+    {"AddAction with order",
+     [](PolicyRule& r, const String& n) { return r.AddAction(n, Bool(false), 8); }, "a1", true,
+     false, false},
+    {"ModifyAction log and order",
+     [](PolicyRule& r, const String& n) { return r.ModifyAction(n, Bool(false), 8); }, "a1", false,
+     true, true},
+    {"ModifyAction order",
+     [](PolicyRule& r, const String& n) { return r.ModifyAction(n, short(8)); }, "a1", false, true,
+     true},
+    {"ModifyAction log",
+     [](PolicyRule& r, const String& n) { return r.ModifyAction(n, Bool(false)); }, "a1", false,
+     true, true},
+    {"DeleteAction", [](PolicyRule& r, const String& n) { return r.DeleteAction(n); }, "a1", false,
+     true, true},
 };
 
 // Names that are not in the maps: lookups are exact, case-sensitive and
@@ -164,42 +170,74 @@ const ConditionEditCase kConditionEdits[] = {
     {"ModifyCondition applies every setter, marking the association",
      [](PolicyRule& r) { return r.ModifyCondition("c1", "host", "mem", "80", 2, 7, Bool(true)); },
      [](ConditionState& s) {
-       s.targetInstance = "host"; s.targetVariable = "mem"; s.targetValue = "80";
-       s.conditionType = 2; s.groupNumber = 7; s.negated = true;
-       s.isModified = true; s.relationModified = true; }},
+       s.targetInstance = "host";
+       s.targetVariable = "mem";
+       s.targetValue = "80";
+       s.conditionType = 2;
+       s.groupNumber = 7;
+       s.negated = true;
+       s.isModified = true;
+       s.relationModified = true;
+     }},
     {"ModifyCondition with the held values changes nothing",
      [](PolicyRule& r) { return r.ModifyCondition("c1", "inst", "cpu", "90", 1, 2, Bool(false)); },
      [](ConditionState&) {}},
     {"ModifyCondition with only the association values changed",
      [](PolicyRule& r) { return r.ModifyCondition("c1", "inst", "cpu", "90", 1, 3, Bool(false)); },
-     [](ConditionState& s) { s.groupNumber = 3; s.relationModified = true; }},
+     [](ConditionState& s) {
+       s.groupNumber = 3;
+       s.relationModified = true;
+     }},
     {"ModifyCondition with only the negation changed",
      [](PolicyRule& r) { return r.ModifyCondition("c1", "inst", "cpu", "90", 1, 2, Bool(true)); },
-     [](ConditionState& s) { s.negated = true; s.relationModified = true; }},
+     [](ConditionState& s) {
+       s.negated = true;
+       s.relationModified = true;
+     }},
     {"ModifyCondition with a refused type applies the rest",
      [](PolicyRule& r) { return r.ModifyCondition("c1", "inst", "cpu", "95", 7, 2, Bool(false)); },
-     [](ConditionState& s) { s.targetValue = "95"; s.isModified = true; }},
+     [](ConditionState& s) {
+       s.targetValue = "95";
+       s.isModified = true;
+     }},
     {"ModifyConditionTargetInstance",
      [](PolicyRule& r) { return r.ModifyConditionTargetInstance("c1", "host"); },
-     [](ConditionState& s) { s.targetInstance = "host"; s.isModified = true; }},
+     [](ConditionState& s) {
+       s.targetInstance = "host";
+       s.isModified = true;
+     }},
     {"ModifyConditionTargetVariable",
      [](PolicyRule& r) { return r.ModifyConditionTargetVariable("c1", "mem"); },
-     [](ConditionState& s) { s.targetVariable = "mem"; s.isModified = true; }},
+     [](ConditionState& s) {
+       s.targetVariable = "mem";
+       s.isModified = true;
+     }},
     {"ModifyConditionTargetValue",
      [](PolicyRule& r) { return r.ModifyConditionTargetValue("c1", "80"); },
-     [](ConditionState& s) { s.targetValue = "80"; s.isModified = true; }},
+     [](ConditionState& s) {
+       s.targetValue = "80";
+       s.isModified = true;
+     }},
     {"ModifyConditionConditionType",
      [](PolicyRule& r) { return r.ModifyConditionConditionType("c1", 0); },
-     [](ConditionState& s) { s.conditionType = 0; s.isModified = true; }},
+     [](ConditionState& s) {
+       s.conditionType = 0;
+       s.isModified = true;
+     }},
     {"ModifyConditionConditionType refused still succeeds",
-     [](PolicyRule& r) { return r.ModifyConditionConditionType("c1", 3); },
-     [](ConditionState&) {}},
+     [](PolicyRule& r) { return r.ModifyConditionConditionType("c1", 3); }, [](ConditionState&) {}},
     {"ModifyConditionGroupNumber marks the association",
      [](PolicyRule& r) { return r.ModifyConditionGroupNumber("c1", 5); },
-     [](ConditionState& s) { s.groupNumber = 5; s.relationModified = true; }},
+     [](ConditionState& s) {
+       s.groupNumber = 5;
+       s.relationModified = true;
+     }},
     {"ModifyConditionConditionNegated marks the association",
      [](PolicyRule& r) { return r.ModifyConditionConditionNegated("c1", Bool(true)); },
-     [](ConditionState& s) { s.negated = true; s.relationModified = true; }},
+     [](ConditionState& s) {
+       s.negated = true;
+       s.relationModified = true;
+     }},
     {"DeleteCondition", [](PolicyRule& r) { return r.DeleteCondition("c1"); },
      [](ConditionState& s) { s.isDeleted = true; }},
 };
@@ -243,32 +281,57 @@ struct ActionEditCase {
 const ActionEditCase kActionEdits[] = {
     {"ModifyAction log and order",
      [](PolicyRule& r) { return r.ModifyAction("a1", Bool(false), 4); },
-     [](ActionState& s) { s.doLog = false; s.actionOrder = 4; s.isModified = true;
-                          s.relationModified = true; }},
+     [](ActionState& s) {
+       s.doLog = false;
+       s.actionOrder = 4;
+       s.isModified = true;
+       s.relationModified = true;
+     }},
     {"ModifyAction log and the held order",
      [](PolicyRule& r) { return r.ModifyAction("a1", Bool(false), 3); },
-     [](ActionState& s) { s.doLog = false; s.isModified = true; }},
+     [](ActionState& s) {
+       s.doLog = false;
+       s.isModified = true;
+     }},
     {"ModifyAction order marks the association",
      [](PolicyRule& r) { return r.ModifyAction("a1", short(9)); },
-     [](ActionState& s) { s.actionOrder = 9; s.relationModified = true; }},
+     [](ActionState& s) {
+       s.actionOrder = 9;
+       s.relationModified = true;
+     }},
     {"ModifyAction order -1 stores 65535",
      [](PolicyRule& r) { return r.ModifyAction("a1", short(-1)); },
-     [](ActionState& s) { s.actionOrder = 65535; s.relationModified = true; }},
+     [](ActionState& s) {
+       s.actionOrder = 65535;
+       s.relationModified = true;
+     }},
     {"ModifyAction order -32768 stores 32768",
      [](PolicyRule& r) { return r.ModifyAction("a1", short(-32768)); },
-     [](ActionState& s) { s.actionOrder = 32768; s.relationModified = true; }},
+     [](ActionState& s) {
+       s.actionOrder = 32768;
+       s.relationModified = true;
+     }},
     {"ModifyAction with the held order changes nothing",
      [](PolicyRule& r) { return r.ModifyAction("a1", short(3)); }, [](ActionState&) {}},
     {"ModifyAction log", [](PolicyRule& r) { return r.ModifyAction("a1", Bool(false)); },
-     [](ActionState& s) { s.doLog = false; s.isModified = true; }},
-    {"ModifyAction with the held log", [](PolicyRule& r) { return r.ModifyAction("a1", Bool(true)); },
-     [](ActionState&) {}},
+     [](ActionState& s) {
+       s.doLog = false;
+       s.isModified = true;
+     }},
+    {"ModifyAction with the held log",
+     [](PolicyRule& r) { return r.ModifyAction("a1", Bool(true)); }, [](ActionState&) {}},
     {"ModifyAction with a plain bool sets the log, not the order",
      [](PolicyRule& r) { return r.ModifyAction("a1", false); },
-     [](ActionState& s) { s.doLog = false; s.isModified = true; }},
+     [](ActionState& s) {
+       s.doLog = false;
+       s.isModified = true;
+     }},
     {"ModifyAction with an int literal sets the order",
      [](PolicyRule& r) { return r.ModifyAction("a1", 1); },
-     [](ActionState& s) { s.actionOrder = 1; s.relationModified = true; }},
+     [](ActionState& s) {
+       s.actionOrder = 1;
+       s.relationModified = true;
+     }},
     {"DeleteAction", [](PolicyRule& r) { return r.DeleteAction("a1"); },
      [](ActionState& s) { s.isDeleted = true; }},
 };
@@ -297,10 +360,10 @@ TEST(AddByName, BuildsNewMembersWithTheirMarks) {
   ASSERT_TRUE(rule.AddAction("unordered", Bool(false)));
   ASSERT_TRUE(rule.AddAction("ordered", Bool(true), 6));
 
-  const ConditionState plain{"plain", "inst", "cpu", "90", 2, 0, false, true, true,
-                             true, true, false, false, false};
-  const ConditionState grouped{"grouped", "inst", "cpu", "90", 0, 4, true, true, true,
-                               true, true, false, false, false};
+  const ConditionState plain{"plain", "inst", "cpu", "90", 2,     0,     false,
+                             true,    true,   true,  true, false, false, false};
+  const ConditionState grouped{"grouped", "inst", "cpu", "90", 0,     4,     true,
+                               true,      true,   true,  true, false, false, false};
   EXPECT_EQ(stateOf(*rule.m_conditions.at("plain")), plain);
   EXPECT_EQ(stateOf(*rule.m_conditions.at("grouped")), grouped);
 

@@ -41,9 +41,12 @@ const ConditionRow kConditionRows[] = {
     {"empty name", "", "i", "v", 1, false, "x", 0, "\ni\nv\n==\nx\n0"},
     {"group 65535", "c", "i", "v", 1, false, "x", 65535, "c\ni\nv\n==\nx\n65535"},
     {"text stops at the first NUL byte", String("ab\0cd", 5), String("in\0st", 5), "v", 1, false,
-     String("9\0" "0", 3), 2, "ab\nin\nv\n==\n9\n2"},
-    {"multi-byte text passes unchanged", "temp\xc3\xa9", "disk/\xe2\x82\xac", "v", 0, false, "1",
-     2, "temp\xc3\xa9\ndisk/\xe2\x82\xac\nv\n<\n1\n2"},
+     String("9\0"
+            "0",
+            3),
+     2, "ab\nin\nv\n==\n9\n2"},
+    {"multi-byte text passes unchanged", "temp\xc3\xa9", "disk/\xe2\x82\xac", "v", 0, false, "1", 2,
+     "temp\xc3\xa9\ndisk/\xe2\x82\xac\nv\n<\n1\n2"},
 };
 
 TEST(FetchCondition, EntryTextPerField) {

@@ -30,33 +30,54 @@ struct SetterCase {
 
 const SetterCase kSetters[] = {
     {"SetConditionListType changed", [](PolicyRule& r) { r.SetConditionListType(9); },
-     [](RuleState& s) { s.conditionListType = 9; s.isModified = true; }},
+     [](RuleState& s) {
+       s.conditionListType = 9;
+       s.isModified = true;
+     }},
     {"SetConditionListType equal", [](PolicyRule& r) { r.SetConditionListType(1); },
      [](RuleState&) {}},
     {"SetEnabled changed", [](PolicyRule& r) { r.SetEnabled(9); },
-     [](RuleState& s) { s.enabled = 9; s.isModified = true; }},
+     [](RuleState& s) {
+       s.enabled = 9;
+       s.isModified = true;
+     }},
     {"SetEnabled equal", [](PolicyRule& r) { r.SetEnabled(2); }, [](RuleState&) {}},
     {"SetExecutionStrategy changed", [](PolicyRule& r) { r.SetExecutionStrategy(9); },
-     [](RuleState& s) { s.executionStrategy = 9; s.isModified = true; }},
+     [](RuleState& s) {
+       s.executionStrategy = 9;
+       s.isModified = true;
+     }},
     {"SetExecutionStrategy equal", [](PolicyRule& r) { r.SetExecutionStrategy(3); },
      [](RuleState&) {}},
     {"SetPolicyDecisionStrategy changed", [](PolicyRule& r) { r.SetPolicyDecisionStrategy(9); },
-     [](RuleState& s) { s.policyDecisionStrategy = 9; s.isModified = true; }},
+     [](RuleState& s) {
+       s.policyDecisionStrategy = 9;
+       s.isModified = true;
+     }},
     {"SetPolicyDecisionStrategy equal", [](PolicyRule& r) { r.SetPolicyDecisionStrategy(4); },
      [](RuleState&) {}},
     {"SetSequencedActions changed", [](PolicyRule& r) { r.SetSequencedActions(65535); },
-     [](RuleState& s) { s.sequencedActions = 65535; s.isModified = true; }},
+     [](RuleState& s) {
+       s.sequencedActions = 65535;
+       s.isModified = true;
+     }},
     {"SetSequencedActions equal", [](PolicyRule& r) { r.SetSequencedActions(5); },
      [](RuleState&) {}},
     {"SetComments changed", [](PolicyRule& r) { r.SetComments("night"); },
-     [](RuleState& s) { s.description = "night"; s.isModified = true; }},
-    {"SetComments equal", [](PolicyRule& r) { r.SetComments("peak hours"); },
-     [](RuleState&) {}},
+     [](RuleState& s) {
+       s.description = "night";
+       s.isModified = true;
+     }},
+    {"SetComments equal", [](PolicyRule& r) { r.SetComments("peak hours"); }, [](RuleState&) {}},
     {"SetName prefixes the group name", [](PolicyRule& r) { r.SetName("mail", false); },
      [](RuleState& s) { s.name = "webmail"; }},
     {"SetName with mark stages a replacement, not a modify",
      [](PolicyRule& r) { r.SetName("mail", true); },
-     [](RuleState& s) { s.name = "webmail"; s.needsDelete = true; s.needsCreate = true; }},
+     [](RuleState& s) {
+       s.name = "webmail";
+       s.needsDelete = true;
+       s.needsCreate = true;
+     }},
     {"SetName composing the current name changes nothing, even with mark",
      [](PolicyRule& r) { r.SetName("load", true); }, [](RuleState&) {}},
     {"SetName with the stored full name is a change (prefix added again)",
@@ -66,7 +87,11 @@ const SetterCase kSetters[] = {
      [](RuleState& s) { s.name = "load"; }},
     {"SetRealName with mark stages a replacement",
      [](PolicyRule& r) { r.SetRealName("load", true); },
-     [](RuleState& s) { s.name = "load"; s.needsDelete = true; s.needsCreate = true; }},
+     [](RuleState& s) {
+       s.name = "load";
+       s.needsDelete = true;
+       s.needsCreate = true;
+     }},
     {"SetRealName equal with mark", [](PolicyRule& r) { r.SetRealName("webload", true); },
      [](RuleState&) {}},
     {"DeleteRule stages the deletion only", [](PolicyRule& r) { r.DeleteRule(); },

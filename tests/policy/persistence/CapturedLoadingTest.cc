@@ -57,9 +57,10 @@ class ReplayServer {
             const std::size_t m = request.find("\r\nCIMMethod: ") + 13;
             const std::string method = request.substr(m, request.find("\r\n", m) - m);
             const std::string answer = withMessageId(m_reply(method, body), attribute(body, "ID"));
-            const std::string http = "HTTP/1.1 200 OK\r\nContent-Type: application/xml; charset=utf-8\r\n"
-                                     "content-length: " + std::to_string(answer.size()) +
-                                     "\r\nCIMOperation: MethodResponse\r\n\r\n" + answer;
+            const std::string http =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/xml; charset=utf-8\r\n"
+                "content-length: " +
+                std::to_string(answer.size()) + "\r\nCIMOperation: MethodResponse\r\n\r\n" + answer;
             if (!vela_test::sendAll(fd, http)) return;
           }
         }) {}
@@ -75,7 +76,8 @@ class ReplayServer {
 std::string enumeration(const std::string& body) {
   const std::string cls = attribute(body.substr(body.find("<CLASSNAME")), "NAME");
   if (cls == "Vantrel_PraxetPolicyRule") return readCaptured("80-EnumerateInstances-rules");
-  if (cls == "Vantrel_PraxetPolicyCondition") return readCaptured("81-EnumerateInstances-conditions");
+  if (cls == "Vantrel_PraxetPolicyCondition")
+    return readCaptured("81-EnumerateInstances-conditions");
   if (cls == "Vantrel_PraxetPolicyAction") return readCaptured("82-EnumerateInstances-actions");
   if (cls == "Vantrel_PraxetPolicyConditionInPolicyRule") {
     return readCaptured("83-EnumerateInstances-condition-associations");
@@ -93,7 +95,8 @@ std::string enumeration(const std::string& body) {
 
 TEST(CapturedLoadingTest, TheBulkLoadJoinsWhatTheEnumerationsHold) {
   SKIP_WITHOUT_CAPTURES();
-  ReplayServer server([](const std::string&, const std::string& body) { return enumeration(body); });
+  ReplayServer server(
+      [](const std::string&, const std::string& body) { return enumeration(body); });
   CIMClient client(server.url(), "root/assoc");
   const PolicyRuleList rules = LoadPolicyRules(&client);
   ASSERT_EQ(4u, rules.size());
@@ -132,9 +135,9 @@ TEST(CapturedLoadingTest, TheTargetedLoadOverTheTraversalsGivesWhatTheBulkLoadGi
   SKIP_WITHOUT_CAPTURES();
   // The rule's own GetInstance was not captured: its instance is the one the
   // rule enumeration holds.
-  const xml::OperationResponse rules = xml::decodeResponse(
-      xml::Operation::EnumerateInstances, readCaptured("80-EnumerateInstances-rules"),
-      String("root/assoc"));
+  const xml::OperationResponse rules =
+      xml::decodeResponse(xml::Operation::EnumerateInstances,
+                          readCaptured("80-EnumerateInstances-rules"), String("root/assoc"));
   xml::OperationResponse got;
   got.op = xml::Operation::GetInstance;
   got.instance = rules.instances[0];

@@ -83,5 +83,4 @@ Outcome faultFreeCommit(const Scenario& scenario, Backend backend) {
   return outcome;
 }
 
-
 }  // namespace persistence_test

@@ -70,8 +70,8 @@ void expectFixedArguments(const std::vector<RecordedCall>& calls) {
 const RecordedCall& nthCall(PolicyStore& store, const std::string& operation,
                             const std::string& shortClassName, int n = 0) {
   for (const RecordedCall& call : store.recorder().calls()) {
-    String cls = call.path && !call.path.isEmpty() && (operation == "getInstance" ||
-                                                        operation == "deleteInstance")
+    String cls = call.path && !call.path.isEmpty() &&
+                         (operation == "getInstance" || operation == "deleteInstance")
                      ? call.path.getClassName()
                      : call.className;
     if (call.operation == operation && persistence_test::shortClass(cls) == shortClassName &&
@@ -104,8 +104,8 @@ TEST_P(CommitTrafficTest, NewRuleWithConditionsAndActions) {
   ASSERT_TRUE(rule.CommitRuleObject(&store.client()));
 
   EXPECT_EQ(store.traffic(),
-            concat({"enum System", "create Rule",
-                    "enum System", "create Condition", "create ConditionAssoc",  // cpu
+            concat({"enum System", "create Rule", "enum System", "create Condition",
+                    "create ConditionAssoc",                                     // cpu
                     "enum System", "create Condition", "create ConditionAssoc",  // mem
                     "enum System", "create Action", "create ActionAssoc"},
                    reloadTraffic({true, true}, {true})));
@@ -141,8 +141,9 @@ TEST_P(CommitTrafficTest, NewRuleWithConditionsAndActions) {
   EXPECT_EQ(propertyNames(cpuLink),
             (Lines{"GroupComponent", "PartComponent", "GroupNumber", "ConditionNegated"}));
   EXPECT_EQ(cpuLink.getPropertyValue("GroupComponent"), CIMValue(rule.m_rulePath));
-  EXPECT_EQ(cpuLink.getPropertyValue("PartComponent").toCIMObjectPath().getKeyValue(
-                "PolicyConditionName"),
+  EXPECT_EQ(cpuLink.getPropertyValue("PartComponent")
+                .toCIMObjectPath()
+                .getKeyValue("PolicyConditionName"),
             CIMValue("cpu"));
   EXPECT_EQ(cpuLink.getPropertyValue("GroupNumber"), CIMValue(UInt16(7)));
   EXPECT_EQ(cpuLink.getPropertyValue("ConditionNegated"), CIMValue(true));
@@ -156,7 +157,8 @@ TEST_P(CommitTrafficTest, NewRuleWithConditionsAndActions) {
   EXPECT_EQ(propertyNames(actionLink), (Lines{"GroupComponent", "PartComponent", "ActionOrder"}));
   EXPECT_EQ(actionLink.getPropertyValue("ActionOrder"), CIMValue(UInt16(3)));
   // Both associations name the rule by the same reference.
-  EXPECT_EQ(actionLink.getPropertyValue("GroupComponent"), cpuLink.getPropertyValue("GroupComponent"));
+  EXPECT_EQ(actionLink.getPropertyValue("GroupComponent"),
+            cpuLink.getPropertyValue("GroupComponent"));
 
   EXPECT_TRUE(rule.m_isStored);
   EXPECT_FALSE(rule.m_needsCreate);
@@ -175,9 +177,8 @@ TEST_P(CommitTrafficTest, LoadAddAConditionCommit) {
 
   ASSERT_TRUE(rule.AddCondition("disk", "inst", "used", "80", 2, 1, Bool(false)));
   ASSERT_TRUE(rule.CommitRuleObject(&store.client()));
-  EXPECT_EQ(store.traffic(),
-            concat({"enum System", "create Condition", "create ConditionAssoc"},
-                   reloadTraffic({true, true}, {true})));
+  EXPECT_EQ(store.traffic(), concat({"enum System", "create Condition", "create ConditionAssoc"},
+                                    reloadTraffic({true, true}, {true})));
   expectFixedArguments(store.recorder().calls());
   EXPECT_EQ(rule.m_conditions.size(), 2u);
   EXPECT_FALSE(rule.m_conditions.at("disk")->m_isNew);
@@ -191,24 +192,23 @@ TEST_P(CommitTrafficTest, StoredRuleWithSettingsAndMemberEdits) {
 
   rule.SetEnabled(9);
   rule.SetComments("changed");
-  ASSERT_TRUE(rule.ModifyConditionTargetValue("a", "95"));     // the condition instance
-  ASSERT_TRUE(rule.ModifyConditionGroupNumber("b", 4));        // its association
+  ASSERT_TRUE(rule.ModifyConditionTargetValue("a", "95"));  // the condition instance
+  ASSERT_TRUE(rule.ModifyConditionGroupNumber("b", 4));     // its association
   ASSERT_TRUE(rule.DeleteCondition("c"));
   ASSERT_TRUE(rule.AddCondition("d", "inst-d", "var", "2", 0));
-  ASSERT_TRUE(rule.ModifyAction("x", Bool(false)));            // the action instance
+  ASSERT_TRUE(rule.ModifyAction("x", Bool(false)));             // the action instance
   ASSERT_TRUE(rule.ModifyAction("y", static_cast<short>(-1)));  // its association
   ASSERT_TRUE(rule.DeleteAction("z"));
 
   ASSERT_TRUE(rule.CommitRuleObject(&store.client()));
   EXPECT_EQ(store.traffic(),
-            concat({"get Rule", "modify Rule",
-                    "get Condition", "modify Condition",               // a
-                    "get ConditionAssoc", "modify ConditionAssoc",     // b
-                    "delete ConditionAssoc", "delete Condition",       // c
-                    "enum System", "create Condition", "create ConditionAssoc",  // d
-                    "get Action", "modify Action",                     // x
-                    "get ActionAssoc", "modify ActionAssoc",           // y
-                    "delete ActionAssoc", "delete Action"},            // z
+            concat({"get Rule", "modify Rule", "get Condition", "modify Condition",  // a
+                    "get ConditionAssoc", "modify ConditionAssoc",                   // b
+                    "delete ConditionAssoc", "delete Condition",                     // c
+                    "enum System", "create Condition", "create ConditionAssoc",      // d
+                    "get Action", "modify Action",                                   // x
+                    "get ActionAssoc", "modify ActionAssoc",                         // y
+                    "delete ActionAssoc", "delete Action"},                          // z
                    reloadTraffic({true, true, true}, {true, true})));
   expectFixedArguments(store.recorder().calls());
 
@@ -257,13 +257,13 @@ TEST_P(CommitTrafficTest, RenameWithTheMarkReplacesTheRuleAndItsMembers) {
 
   EXPECT_EQ(store.traffic(),
             concat({"enum System", "create Rule",  // the new instance and its members first
-                    "enum System", "create Condition", "create ConditionAssoc",
-                    "enum System", "create Action", "create ActionAssoc",
+                    "enum System", "create Condition", "create ConditionAssoc", "enum System",
+                    "create Action", "create ActionAssoc",
                     // then the old instance's objects, found on the server
                     "names ConditionAssoc", "names Condition", "names ActionAssoc", "names Action",
                     "delete ConditionAssoc", "delete ConditionAssoc",  // a, and b marked deleted
-                    "delete ActionAssoc", "delete Condition", "delete Condition",
-                    "delete Action", "delete Rule"},
+                    "delete ActionAssoc", "delete Condition", "delete Condition", "delete Action",
+                    "delete Rule"},
                    reloadTraffic({true}, {true})));
   EXPECT_EQ(nthCall(store, "deleteInstance", "Rule").path, oldPath);
   EXPECT_EQ(rule.m_name, "webpeak");
@@ -419,8 +419,7 @@ TEST_P(CommitTrafficTest, AMemberWhoseAssociationFailedIsCompletedByTheNextCommi
 
   ASSERT_TRUE(rule.CommitRuleObject(&store.client()));
   EXPECT_EQ(store.traffic(),
-            concat({"create ConditionAssoc",
-                    "enum System", "create Action", "create ActionAssoc"},
+            concat({"create ConditionAssoc", "enum System", "create Action", "create ActionAssoc"},
                    reloadTraffic({true}, {true})));
   EXPECT_EQ(rule.m_conditions.size(), 1u);
 }
@@ -439,8 +438,7 @@ TEST_P(CommitTrafficTest, AMemberDeletedAfterItsAssociationReplyWasLostLeavesNoA
   std::size_t first = store.recorder().callCount();
   store.recorder().failAt(
       first + 3,
-      [] { throw TransportException(TransportException::CONNECTION, "connection reset"); },
-      true);
+      [] { throw TransportException(TransportException::CONNECTION, "connection reset"); }, true);
   EXPECT_THROW(rule.CommitRuleObject(&store.client()), TransportException);
   store.recorder().failNever();
 
@@ -456,7 +454,10 @@ TEST_P(CommitTrafficTest, AMemberDeletedAfterItsAssociationReplyWasLostLeavesNoA
 }
 
 TEST_P(CommitTrafficTest, AMissingRulePathStopsTheCommitBeforeAnyRequest) {
-  struct Case { const char* what; std::function<void(PolicyRule&)> stage; };
+  struct Case {
+    const char* what;
+    std::function<void(PolicyRule&)> stage;
+  };
   const Case cases[] = {
       {"delete", [](PolicyRule& r) { r.DeleteRule(); }},
       {"modify", [](PolicyRule& r) { r.SetEnabled(8); }},

@@ -23,11 +23,11 @@
 #include "RuleBuilder.h"
 
 using namespace cim;
+using persistence_test::faultFreeCommit;
 using persistence_test::Outcome;
 using persistence_test::PolicyStore;
-using persistence_test::Scenario;
-using persistence_test::faultFreeCommit;
 using persistence_test::ruleState;
+using persistence_test::Scenario;
 using persistence_test::storeRule;
 using vela_test::RecordedCall;
 
@@ -95,15 +95,16 @@ TEST_P(ConvergenceTest, AnEditBetweenALostReplyAndTheRetryWins) {
     std::string expected;
   };
   const Case cases[] = {
-      {"rule enabled", "Rule", [](PolicyRule& r) { r.SetEnabled(5); }, "Vantrel_PraxetPolicyRule", "Enabled", "5"},
-      {"rule description", "Rule", [](PolicyRule& r) { r.SetComments("after"); }, "Vantrel_PraxetPolicyRule",
-       "Description", "after"},
+      {"rule enabled", "Rule", [](PolicyRule& r) { r.SetEnabled(5); }, "Vantrel_PraxetPolicyRule",
+       "Enabled", "5"},
+      {"rule description", "Rule", [](PolicyRule& r) { r.SetComments("after"); },
+       "Vantrel_PraxetPolicyRule", "Description", "after"},
       {"condition value", "Condition",
-       [](PolicyRule& r) { r.ModifyConditionTargetValue("cpu", "95"); }, "Vantrel_PraxetPolicyCondition",
-       "TargetValue", "95"},
+       [](PolicyRule& r) { r.ModifyConditionTargetValue("cpu", "95"); },
+       "Vantrel_PraxetPolicyCondition", "TargetValue", "95"},
       {"condition group", "ConditionAssoc",
-       [](PolicyRule& r) { r.ModifyConditionGroupNumber("cpu", 7); }, "Vantrel_PraxetPolicyConditionInPolicyRule",
-       "GroupNumber", "7"},
+       [](PolicyRule& r) { r.ModifyConditionGroupNumber("cpu", 7); },
+       "Vantrel_PraxetPolicyConditionInPolicyRule", "GroupNumber", "7"},
       {"action order", "ActionAssoc", [](PolicyRule& r) { r.ModifyAction("mail", short(9)); },
        "Vantrel_PraxetPolicyActionInPolicyRule", "ActionOrder", "9"},
   };

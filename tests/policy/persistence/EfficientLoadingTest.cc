@@ -41,10 +41,14 @@ enum class Where { Memory, Sqlite, Server, ServerWithoutAssociations };
 
 std::string whereName(const ::testing::TestParamInfo<Where>& info) {
   switch (info.param) {
-    case Where::Memory: return "memory";
-    case Where::Sqlite: return "sqlite";
-    case Where::Server: return "server";
-    case Where::ServerWithoutAssociations: return "serverWithoutAssociations";
+    case Where::Memory:
+      return "memory";
+    case Where::Sqlite:
+      return "sqlite";
+    case Where::Server:
+      return "server";
+    case Where::ServerWithoutAssociations:
+      return "serverWithoutAssociations";
   }
   return "";
 }
@@ -60,9 +64,10 @@ class Store {
           where == Where::Memory ? "memory:" : "sqlite:" + m_dir.file("store.db")));
       inner = m_repository->newHandle();
     } else {
-      std::vector<std::string> args = {"--repository", "memory:", "--mof",
-                                       vela_test::policySchemaPath(), "--bind", "127.0.0.1",
-                                       "--port", "0", "--namespace", kNameSpace, "--quiet"};
+      std::vector<std::string> args = {
+          "--repository", "memory:",   "--mof",  vela_test::policySchemaPath(),
+          "--bind",       "127.0.0.1", "--port", "0",
+          "--namespace",  kNameSpace,  "--quiet"};
       if (where == Where::ServerWithoutAssociations) args.push_back("--no-association-operations");
       m_server.reset(new vela_test::ChildProcess(VELA_CIMSERVER_PATH, args));
       const int port = m_server->waitForListeningPort();
@@ -156,10 +161,10 @@ std::vector<CIMObjectPath> fillStore(CIMClient& client, int count) {
                 CIMValue(UInt16(1)));
   linkCondition(client, forms, createCondition(client, "web-forms", "local", CIMValue(CIMNULL)),
                 CIMValue(CIMNULL));
-  linkCondition(client, forms,
-                withHost(createCondition(client, "web-forms", "hosted", CIMValue("3")),
-                         "otherhost.example"),
-                CIMValue(UInt16(3)));
+  linkCondition(
+      client, forms,
+      withHost(createCondition(client, "web-forms", "hosted", CIMValue("3")), "otherhost.example"),
+      CIMValue(UInt16(3)));
   rules.push_back(forms);
   rules.push_back(storeRule(client, "web-", "empty", {}, {}));
   return rules;

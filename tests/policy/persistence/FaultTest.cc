@@ -17,11 +17,11 @@
 #include "RuleBuilder.h"
 
 using namespace cim;
+using persistence_test::faultFreeCommit;
 using persistence_test::Outcome;
 using persistence_test::PolicyStore;
-using persistence_test::Scenario;
-using persistence_test::faultFreeCommit;
 using persistence_test::ruleState;
+using persistence_test::Scenario;
 using persistence_test::storeRule;
 
 class FaultTest : public ::testing::TestWithParam<persistence_test::Backend> {};

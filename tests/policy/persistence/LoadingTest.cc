@@ -143,9 +143,14 @@ TEST_P(LoadingTest, DeletingHandlerBuiltMembersTakesTheirAssociationsAway) {
   EXPECT_EQ(reloaded.m_conditions.count("b"), 1u);
   EXPECT_EQ(reloaded.m_actions.size(), 1u);
   EXPECT_EQ(reloaded.m_actions.count("y"), 1u);
-  EXPECT_EQ(store.direct().enumInstanceNamesE("Vantrel_PraxetPolicyConditionInPolicyRule").numberOfElements(),
+  EXPECT_EQ(store.direct()
+                .enumInstanceNamesE("Vantrel_PraxetPolicyConditionInPolicyRule")
+                .numberOfElements(),
             2u);
-  EXPECT_EQ(store.direct().enumInstanceNamesE("Vantrel_PraxetPolicyActionInPolicyRule").numberOfElements(), 2u);
+  EXPECT_EQ(store.direct()
+                .enumInstanceNamesE("Vantrel_PraxetPolicyActionInPolicyRule")
+                .numberOfElements(),
+            2u);
   // The other rule's members of the same names keep theirs.
   PolicyRule other("mail", mail, &store.client());
   EXPECT_EQ(other.m_conditions.count("a"), 1u);

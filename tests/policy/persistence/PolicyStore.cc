@@ -3,15 +3,16 @@
 #include <map>
 #include <sstream>
 
-
 namespace persistence_test {
 
 namespace {
 
-const std::vector<std::string> kPolicyClasses = {
-    "Vantrel_UnitaryComputerSystem",  "Vantrel_PraxetPolicyRule",
-    "Vantrel_PraxetPolicyCondition",  "Vantrel_PraxetPolicyAction",
-    "Vantrel_PraxetPolicyConditionInPolicyRule", "Vantrel_PraxetPolicyActionInPolicyRule"};
+const std::vector<std::string> kPolicyClasses = {"Vantrel_UnitaryComputerSystem",
+                                                 "Vantrel_PraxetPolicyRule",
+                                                 "Vantrel_PraxetPolicyCondition",
+                                                 "Vantrel_PraxetPolicyAction",
+                                                 "Vantrel_PraxetPolicyConditionInPolicyRule",
+                                                 "Vantrel_PraxetPolicyActionInPolicyRule"};
 
 std::string flags(bool isNew, bool modified, bool deleted, bool relation, bool stored) {
   std::string s;
@@ -64,7 +65,7 @@ std::string shortClass(const cim::String& className) {
 
 std::vector<std::string> PolicyStore::traffic() const {
   static const std::map<std::string, std::string> ops = {
-      {"createInstance", "create"}, {"getInstance", "get"},   {"modifyInstance", "modify"},
+      {"createInstance", "create"}, {"getInstance", "get"},         {"modifyInstance", "modify"},
       {"deleteInstance", "delete"}, {"enumInstanceNames", "names"}, {"enumInstances", "enum"}};
   std::vector<std::string> lines;
   for (const vela_test::RecordedCall& call : m_recorder->calls()) {
@@ -91,17 +92,16 @@ std::string ruleState(const PolicyRule& rule) {
       << " name=" << rule.m_name << " description=" << rule.m_description
       << " settings=" << rule.m_conditionListType << "," << rule.m_enabled << ","
       << rule.m_executionStrategy << "," << rule.m_policyDecisionStrategy << ","
-      << rule.m_sequencedActions << " ind=" << rule.m_indObject << " flags="
-      << (rule.m_needsCreate ? 'C' : '-') << (rule.m_isModified ? 'M' : '-')
+      << rule.m_sequencedActions << " ind=" << rule.m_indObject
+      << " flags=" << (rule.m_needsCreate ? 'C' : '-') << (rule.m_isModified ? 'M' : '-')
       << (rule.m_needsDelete ? 'D' : '-') << (rule.m_isStored ? 'S' : '-') << "\n";
   for (const auto& entry : rule.m_conditions) {
     const PolicyCondition& c = *entry.second;
     out << "condition key=" << entry.first << " name=" << c.m_name
         << " instance=" << c.m_targetInstance << " variable=" << c.m_targetVariable
         << " type=" << c.m_conditionType << " value=" << c.m_targetValue
-        << " group=" << c.m_groupNumber << " negated=" << c.m_negated.toString()
-        << " flags=" << flags(c.m_isNew, c.m_isModified, c.m_isDeleted, c.m_relationModified,
-                              c.m_isStored)
+        << " group=" << c.m_groupNumber << " negated=" << c.m_negated.toString() << " flags="
+        << flags(c.m_isNew, c.m_isModified, c.m_isDeleted, c.m_relationModified, c.m_isStored)
         << " path=" << pathText(c.m_conditionPath) << " relation=" << pathText(c.m_relationPath)
         << "\n";
   }

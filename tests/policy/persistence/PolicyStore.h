@@ -30,11 +30,11 @@ std::string backendName(const ::testing::TestParamInfo<Backend>& info);
 
 // Runs each case of the parameterised suite `Suite` (a
 // ::testing::TestWithParam<Backend>) on both backends.
-#define VELA_ON_EVERY_BACKEND(Suite)                                                    \
-  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                             \
-                           ::testing::Values(persistence_test::Backend::Embedded,       \
-                                             persistence_test::Backend::Http),          \
-                           persistence_test::backendName)
+#define VELA_ON_EVERY_BACKEND(Suite)                                                           \
+  INSTANTIATE_TEST_SUITE_P(                                                                    \
+      Backends, Suite,                                                                         \
+      ::testing::Values(persistence_test::Backend::Embedded, persistence_test::Backend::Http), \
+      persistence_test::backendName)
 
 class PolicyStore {
  public:

@@ -20,10 +20,12 @@ struct Reader {
 };
 
 const Reader kReaders[] = {
-    {"object path", [](const CIMInstance& i) {
+    {"object path",
+     [](const CIMInstance& i) {
        CIMObjectPath p = getCIMObjectPathValue(i, "P");
        return std::string(p ? (p.isEmpty() ? "empty" : "set") : "null");
-     }, "empty"},
+     },
+     "empty"},
     {"real64", [](const CIMInstance& i) { return std::to_string(getCIMReal64Value(i, "P")); },
      "0.000000"},
     {"real32", [](const CIMInstance& i) { return std::to_string(getCIMReal32Value(i, "P")); },
@@ -35,9 +37,8 @@ const Reader kReaders[] = {
     {"string", [](const CIMInstance& i) { return getCIMStringValue(i, "P").toStdString(); }, ""},
     {"bool", [](const CIMInstance& i) { return getCIMBoolValue(i, "P").toString().toStdString(); },
      "false"},
-    {"string array", [](const CIMInstance& i) {
-       return getCIMStringArrayValue(i, "P", 0).toStdString();
-     }, ""},
+    {"string array",
+     [](const CIMInstance& i) { return getCIMStringArrayValue(i, "P", 0).toStdString(); }, ""},
 };
 
 CIMInstance withP(const CIMValue& v) {
@@ -61,7 +62,11 @@ TEST(PropertyReadersTest, AbsentAndNullPropertiesGiveTheDefault) {
 }
 
 TEST(PropertyReadersTest, PresentValuesConvert) {
-  struct Case { const char* reader; CIMValue value; std::string expected; };
+  struct Case {
+    const char* reader;
+    CIMValue value;
+    std::string expected;
+  };
   CIMObjectPath path("Vantrel_X");
   path.addKey("Name", CIMValue("a"));
   const Case cases[] = {
@@ -92,7 +97,10 @@ TEST(PropertyReadersTest, ConversionErrorsReachTheCaller) {
   // A value of another type goes to the strict conversion, whose error is
   // not a CIM status error and is not swallowed, not even by the uint64
   // reader.
-  struct Case { const char* reader; CIMValue value; };
+  struct Case {
+    const char* reader;
+    CIMValue value;
+  };
   const Case cases[] = {
       {"uint16", CIMValue(5u)},
       {"uint16", CIMValue("5")},
@@ -129,23 +137,26 @@ TEST(PropertyReadersTest, PropertyNamesMatchIgnoringCase) {
 }
 
 TEST(PropertyReadersTest, TimeValueEdgeCases) {
-  struct Case { const char* what; CIMValue value; std::time_t expected; };
+  struct Case {
+    const char* what;
+    CIMValue value;
+    std::time_t expected;
+  };
   const Case cases[] = {
       {"the epoch", CIMValue(CIMDateTime(String("19700101000000.000000+000"))), 0},
       {"one second before the epoch, same as a missing value",
        CIMValue(CIMDateTime(String("19691231235959.000000+000"))), -1},
       {"an offset is applied", CIMValue(CIMDateTime(String("19700101010000.000000+060"))), 0},
-      {"a string holding a datetime is not converted",
-       CIMValue("19700101000100.000000+000"), -1},
+      {"a string holding a datetime is not converted", CIMValue("19700101000100.000000+000"), -1},
       {"a number is not converted", CIMValue(60u), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(getCIMTimeValue(withP(c.value), "P"), c.expected);
   }
-  EXPECT_THROW(getCIMTimeValue(withP(CIMValue(CIMDateTime(String("00000001000000.000000:000")))),
-                               "P"),
-               DateTimeException);
+  EXPECT_THROW(
+      getCIMTimeValue(withP(CIMValue(CIMDateTime(String("00000001000000.000000:000")))), "P"),
+      DateTimeException);
 }
 
 TEST(PropertyReadersTest, StringArrayIndexing) {

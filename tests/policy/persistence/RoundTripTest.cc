@@ -10,7 +10,7 @@ using persistence_test::PolicyStore;
 namespace {
 // Characters that XML, SQL and C strings each treat specially.
 const char kAwkward[] = "a<b & \"c\" 'd'\n\ttab  two spaces > \xc3\xa9\xe2\x86\x92 ;--";
-}
+}  // namespace
 
 class RoundTripTest : public ::testing::TestWithParam<persistence_test::Backend> {};
 VELA_ON_EVERY_BACKEND(RoundTripTest);
@@ -60,7 +60,12 @@ TEST_P(RoundTripTest, LoadedMembersCarryTheirStoredValuesWithNoFlagSet) {
   EXPECT_TRUE(loaded.m_isStored);
   EXPECT_FALSE(loaded.m_needsCreate || loaded.m_isModified || loaded.m_needsDelete);
 
-  struct Expected { const char* name; unsigned short group; bool negated; unsigned short type; };
+  struct Expected {
+    const char* name;
+    unsigned short group;
+    bool negated;
+    unsigned short type;
+  };
   for (const Expected& e : {Expected{"cpu", 5, true, 2}, Expected{"mem", 0, false, 0}}) {
     SCOPED_TRACE(e.name);
     const PolicyCondition& c = *loaded.m_conditions.at(e.name);
@@ -71,8 +76,13 @@ TEST_P(RoundTripTest, LoadedMembersCarryTheirStoredValuesWithNoFlagSet) {
     EXPECT_TRUE(c.m_isStored);
     EXPECT_TRUE(c.m_relationPath && !c.m_relationPath.isEmpty());
   }
-  struct ExpectedAction { const char* name; bool log; unsigned short order; };
-  for (const ExpectedAction& e : {ExpectedAction{"mail", true, 3}, ExpectedAction{"page", false, 0}}) {
+  struct ExpectedAction {
+    const char* name;
+    bool log;
+    unsigned short order;
+  };
+  for (const ExpectedAction& e :
+       {ExpectedAction{"mail", true, 3}, ExpectedAction{"page", false, 0}}) {
     SCOPED_TRACE(e.name);
     const PolicyAction& a = *loaded.m_actions.at(e.name);
     EXPECT_EQ(static_cast<bool>(a.m_doLog), e.log);

@@ -30,7 +30,9 @@ class SystemsServer : public CIMClientHandle {
     return CIMInstance();
   }
   void modifyInstance(const String&, const CIMInstance&, EIncludeQualifiersFlag,
-                      const StringArray*) override { unexpected(); }
+                      const StringArray*) override {
+    unexpected();
+  }
   void deleteInstance(const String&, const CIMObjectPath&) override { unexpected(); }
   void enumInstanceNames(const String&, const CIMName&, CIMObjectPathResultHandlerIFC&) override {
     unexpected();
@@ -67,15 +69,21 @@ CIMInstance system(std::vector<std::pair<const char*, CIMValue>> properties) {
 }  // namespace
 
 TEST(SystemNameTest, TakesTheNameOfTheFirstSystemDelivered) {
-  struct Case { const char* what; std::vector<CIMInstance> systems; const char* expected; };
+  struct Case {
+    const char* what;
+    std::vector<CIMInstance> systems;
+    const char* expected;
+  };
   const CIMValue ccn("Vantrel_UnitaryComputerSystem");
   const Case cases[] = {
       {"no system", {}, "Linux"},
       {"one system", {system({{"CreationClassName", ccn}, {"Name", CIMValue("alpha")}})}, "alpha"},
       {"the first of several, whatever the others hold",
-       {system({{"Name", CIMValue("first")}}), system({{"Name", CIMValue("second")}})}, "first"},
+       {system({{"Name", CIMValue("first")}}), system({{"Name", CIMValue("second")}})},
+       "first"},
       {"first has no Name, a later one does",
-       {system({{"CreationClassName", ccn}}), system({{"Name", CIMValue("later")}})}, "Linux"},
+       {system({{"CreationClassName", ccn}}), system({{"Name", CIMValue("later")}})},
+       "Linux"},
       {"first has a NULL Name", {system({{"Name", CIMValue(CIMNULL)}})}, "Linux"},
       {"a name differing in case does not match", {system({{"NAME", CIMValue("upper")}})}, "Linux"},
       {"a non-string Name is rendered as text", {system({{"Name", CIMValue(42u)}})}, "42"},
@@ -109,9 +117,8 @@ TEST(SystemNameTest, OnlyAnAnswerThatTheClassIsMissingGivesTheFallback) {
     bool fallback;
   };
   const Case cases[] = {
-      {CIM_ERR_INVALID_CLASS, true},  {CIM_ERR_NOT_FOUND, true},
-      {CIM_ERR_FAILED, false},        {CIM_ERR_ACCESS_DENIED, false},
-      {CIM_ERR_INVALID_NAMESPACE, false},
+      {CIM_ERR_INVALID_CLASS, true},  {CIM_ERR_NOT_FOUND, true},          {CIM_ERR_FAILED, false},
+      {CIM_ERR_ACCESS_DENIED, false}, {CIM_ERR_INVALID_NAMESPACE, false},
   };
   for (const Case& c : cases) {
     auto server = std::make_shared<SystemsServer>();

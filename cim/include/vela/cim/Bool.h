@@ -11,7 +11,7 @@ namespace cim {
 class VELA_CIM_EXPORT Bool {
  public:
   Bool() : m_value(false) {}
-  Bool(bool value) : m_value(value) {}  // NOLINT: implicit by design
+  Bool(bool value) : m_value(value) {}       // NOLINT: implicit by design
   operator bool() const { return m_value; }  // NOLINT: implicit by design
   // "true" or "false" (String(bool) would give "1"/"0").
   String toString() const { return m_value ? String("true") : String("false"); }

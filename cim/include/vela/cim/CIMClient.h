@@ -72,8 +72,7 @@ class VELA_CIM_EXPORT CIMClient {
   // Returns the instance at `path`; it remembers the path
   // (CIMInstance::getPath).
   // Throws: CIM_ERR_NOT_FOUND when there is none.
-  CIMInstance getInstance(const CIMObjectPath& path,
-                          ELocalOnlyFlag localOnly = E_NOT_LOCAL_ONLY,
+  CIMInstance getInstance(const CIMObjectPath& path, ELocalOnlyFlag localOnly = E_NOT_LOCAL_ONLY,
                           EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
                           EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
                           const StringArray* propertyList = 0);
@@ -93,11 +92,12 @@ class VELA_CIM_EXPORT CIMClient {
   // Return or deliver every instance of `className` (and, when deep, of its
   // subclasses), each remembering its path.
   // Throws: as the name enumerations.
-  CIMInstanceEnumeration enumInstancesE(const CIMName& className, EDeepFlag deep = E_DEEP,
-                                        ELocalOnlyFlag localOnly = E_NOT_LOCAL_ONLY,
-                                        EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
-                                        EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
-                                        const StringArray* propertyList = 0);
+  CIMInstanceEnumeration enumInstancesE(
+      const CIMName& className, EDeepFlag deep = E_DEEP,
+      ELocalOnlyFlag localOnly = E_NOT_LOCAL_ONLY,
+      EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
+      EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
+      const StringArray* propertyList = 0);
   void enumInstances(const CIMName& className, CIMInstanceResultHandlerIFC& result,
                      EDeepFlag deep = E_DEEP, ELocalOnlyFlag localOnly = E_NOT_LOCAL_ONLY,
                      EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
@@ -110,14 +110,13 @@ class VELA_CIM_EXPORT CIMClient {
   //         embedded repository, for a path naming a class);
   //         CIM_ERR_INVALID_PARAMETER for a path naming no instance or a
   //         class the namespace lacks, or an unknown association class.
-  CIMInstanceEnumeration associatorsE(const CIMObjectPath& path,
-                                      const CIMName& assocClass = CIMName(),
-                                      const CIMName& resultClass = CIMName(),
-                                      const String& role = String(),
-                                      const String& resultRole = String(),
-                                      EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
-                                      EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
-                                      const StringArray* propertyList = 0);
+  CIMInstanceEnumeration associatorsE(
+      const CIMObjectPath& path, const CIMName& assocClass = CIMName(),
+      const CIMName& resultClass = CIMName(), const String& role = String(),
+      const String& resultRole = String(),
+      EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
+      EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
+      const StringArray* propertyList = 0);
   void associators(const CIMObjectPath& path, CIMInstanceResultHandlerIFC& result,
                    const CIMName& assocClass = CIMName(), const CIMName& resultClass = CIMName(),
                    const String& role = String(), const String& resultRole = String(),
@@ -133,12 +132,12 @@ class VELA_CIM_EXPORT CIMClient {
                        const CIMName& assocClass = CIMName(),
                        const CIMName& resultClass = CIMName(), const String& role = String(),
                        const String& resultRole = String());
-  CIMInstanceEnumeration referencesE(const CIMObjectPath& path,
-                                     const CIMName& resultClass = CIMName(),
-                                     const String& role = String(),
-                                     EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
-                                     EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
-                                     const StringArray* propertyList = 0);
+  CIMInstanceEnumeration referencesE(
+      const CIMObjectPath& path, const CIMName& resultClass = CIMName(),
+      const String& role = String(),
+      EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,
+      EIncludeClassOriginFlag includeClassOrigin = E_EXCLUDE_CLASS_ORIGIN,
+      const StringArray* propertyList = 0);
   void references(const CIMObjectPath& path, CIMInstanceResultHandlerIFC& result,
                   const CIMName& resultClass = CIMName(), const String& role = String(),
                   EIncludeQualifiersFlag includeQualifiers = E_EXCLUDE_QUALIFIERS,

@@ -76,8 +76,7 @@ class VELA_CIM_EXPORT CIMClientHandle {
   // Delivers every instance of `className` (and, when deep, of its subclasses).
   virtual void enumInstances(const String& ns, const CIMName& className,
                              CIMInstanceResultHandlerIFC& result, EDeepFlag deep,
-                             ELocalOnlyFlag localOnly,
-                             EIncludeQualifiersFlag includeQualifiers,
+                             ELocalOnlyFlag localOnly, EIncludeQualifiersFlag includeQualifiers,
                              EIncludeClassOriginFlag includeClassOrigin,
                              const StringArray* propertyList) = 0;
 
@@ -97,8 +96,8 @@ class VELA_CIM_EXPORT CIMClientHandle {
   // CIM_ERR_NOT_SUPPORTED, as a server without them answers.
   virtual void associators(const String& ns, const CIMObjectPath& path,
                            CIMInstanceResultHandlerIFC& result, const CIMName& assocClass,
-                           const CIMName& resultClass, const String& role,
-                           const String& resultRole, EIncludeQualifiersFlag includeQualifiers,
+                           const CIMName& resultClass, const String& role, const String& resultRole,
+                           EIncludeQualifiersFlag includeQualifiers,
                            EIncludeClassOriginFlag includeClassOrigin,
                            const StringArray* propertyList);
   virtual void associatorNames(const String& ns, const CIMObjectPath& path,

@@ -47,8 +47,14 @@ class VELA_CIM_EXPORT CIMInstance {
 
   // The path the instance came from, null for an instance built by the caller.
   const CIMObjectPath& getPath() const { return m_path; }
-  CIMInstance& setPath(const CIMObjectPath& path) { m_path = path; return *this; }
-  CIMInstance& setPath(CIMObjectPath&& path) { m_path = std::move(path); return *this; }
+  CIMInstance& setPath(const CIMObjectPath& path) {
+    m_path = path;
+    return *this;
+  }
+  CIMInstance& setPath(CIMObjectPath&& path) {
+    m_path = std::move(path);
+    return *this;
+  }
 
   // Same class name (ignoring case) and the same properties in the same order.
   // The remembered path is not compared.

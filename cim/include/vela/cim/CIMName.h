@@ -19,9 +19,9 @@ struct NameSharing;
 class VELA_CIM_EXPORT CIMName {
  public:
   CIMName() = default;
-  CIMName(const String& name) : m_name(name) {}    // NOLINT: implicit by design
+  CIMName(const String& name) : m_name(name) {}        // NOLINT: implicit by design
   CIMName(String&& name) : m_name(std::move(name)) {}  // NOLINT: implicit by design
-  CIMName(const char* name) : m_name(name) {}      // NOLINT: implicit by design
+  CIMName(const char* name) : m_name(name) {}          // NOLINT: implicit by design
 
   const String& toString() const { return m_shared ? *m_shared : m_name; }
   bool empty() const { return toString().empty(); }

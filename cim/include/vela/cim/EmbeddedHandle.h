@@ -17,7 +17,7 @@ namespace cim {
 namespace embedded {
 class Repository;
 struct StoredInstance;
-}
+}  // namespace embedded
 
 // A repository that cannot be opened or used as one: a file that is not a
 // repository (not SQLite, or SQLite without the repository's tables and
@@ -178,19 +178,18 @@ class VELA_CIM_EXPORT EmbeddedHandle : public CIMClientHandle {
   // References' result class the namespace does not declare;
   // CIM_ERR_INVALID_CLASS for an undeclared result class of Associators;
   // CIM_ERR_NOT_SUPPORTED for an object path without keys (a class).
-  void associators(const String& ns, const CIMObjectPath& path,
-                   CIMInstanceResultHandlerIFC& result, const CIMName& assocClass,
-                   const CIMName& resultClass, const String& role, const String& resultRole,
-                   EIncludeQualifiersFlag includeQualifiers,
+  void associators(const String& ns, const CIMObjectPath& path, CIMInstanceResultHandlerIFC& result,
+                   const CIMName& assocClass, const CIMName& resultClass, const String& role,
+                   const String& resultRole, EIncludeQualifiersFlag includeQualifiers,
                    EIncludeClassOriginFlag includeClassOrigin,
                    const StringArray* propertyList) override;
   void associatorNames(const String& ns, const CIMObjectPath& path,
                        CIMObjectPathResultHandlerIFC& result, const CIMName& assocClass,
                        const CIMName& resultClass, const String& role,
                        const String& resultRole) override;
-  void references(const String& ns, const CIMObjectPath& path,
-                  CIMInstanceResultHandlerIFC& result, const CIMName& resultClass,
-                  const String& role, EIncludeQualifiersFlag includeQualifiers,
+  void references(const String& ns, const CIMObjectPath& path, CIMInstanceResultHandlerIFC& result,
+                  const CIMName& resultClass, const String& role,
+                  EIncludeQualifiersFlag includeQualifiers,
                   EIncludeClassOriginFlag includeClassOrigin,
                   const StringArray* propertyList) override;
   void referenceNames(const String& ns, const CIMObjectPath& path,

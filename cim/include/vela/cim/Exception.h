@@ -141,7 +141,10 @@ class VELA_CIM_EXPORT TransportException : public Exception {
   Kind getKind() const { return m_kind; }
   // The HTTP status, when one was received; otherwise 0.
   int getHttpStatus() const { return m_httpStatus; }
-  TransportException& setHttpStatus(int status) { m_httpStatus = status; return *this; }
+  TransportException& setHttpStatus(int status) {
+    m_httpStatus = status;
+    return *this;
+  }
   // False only when the server certainly did not act on the request: none
   // of it was sent (no connection, a failed TLS handshake), or the server
   // answered that it refused it (HTTP 4xx). A caller that retries a create

@@ -38,10 +38,9 @@ class VELA_CIM_EXPORT ForwardingHandle : public CIMClientHandle {
                      EIncludeQualifiersFlag includeQualifiers,
                      EIncludeClassOriginFlag includeClassOrigin,
                      const StringArray* propertyList) override;
-  void associators(const String& ns, const CIMObjectPath& path,
-                   CIMInstanceResultHandlerIFC& result, const CIMName& assocClass,
-                   const CIMName& resultClass, const String& role, const String& resultRole,
-                   EIncludeQualifiersFlag includeQualifiers,
+  void associators(const String& ns, const CIMObjectPath& path, CIMInstanceResultHandlerIFC& result,
+                   const CIMName& assocClass, const CIMName& resultClass, const String& role,
+                   const String& resultRole, EIncludeQualifiersFlag includeQualifiers,
                    EIncludeClassOriginFlag includeClassOrigin,
                    const StringArray* propertyList) override;
   void associatorNames(const String& ns, const CIMObjectPath& path,

@@ -51,9 +51,15 @@ class VELA_CIM_EXPORT String {
   int compareToIgnoreCase(const String& other) const;
   bool equalsIgnoreCase(const String& other) const { return compareToIgnoreCase(other) == 0; }
 
-  String& concat(const String& other) { m_bytes += other.m_bytes; return *this; }
+  String& concat(const String& other) {
+    m_bytes += other.m_bytes;
+    return *this;
+  }
   String& operator+=(const String& other) { return concat(other); }
-  String& operator+=(char c) { m_bytes += c; return *this; }
+  String& operator+=(char c) {
+    m_bytes += c;
+    return *this;
+  }
 
   bool startsWith(const String& prefix) const;
   bool endsWith(const String& suffix) const;
@@ -78,7 +84,10 @@ inline bool operator<(const String& a, const String& b) { return a.compareTo(b) 
 inline bool operator>(const String& a, const String& b) { return a.compareTo(b) > 0; }
 inline bool operator<=(const String& a, const String& b) { return a.compareTo(b) <= 0; }
 inline bool operator>=(const String& a, const String& b) { return a.compareTo(b) >= 0; }
-inline String operator+(String a, const String& b) { a.concat(b); return a; }
+inline String operator+(String a, const String& b) {
+  a.concat(b);
+  return a;
+}
 
 VELA_CIM_EXPORT std::ostream& operator<<(std::ostream& out, const String& s);
 

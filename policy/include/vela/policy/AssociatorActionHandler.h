@@ -19,7 +19,7 @@ class PolicyRule;
 class VELA_POLICY_EXPORT AssociatorActionHandler : public cim::ResultHandlerIFC<cim::CIMInstance> {
  public:
   AssociatorActionHandler(const cim::CIMObjectPath& groupComponent, PolicyRule* rule,
-                             cim::CIMClient* client);
+                          cim::CIMClient* client);
   ~AssociatorActionHandler() override;
 
   cim::CIMObjectPath m_groupComponent;

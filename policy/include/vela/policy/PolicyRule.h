@@ -62,11 +62,10 @@ class VELA_POLICY_EXPORT PolicyRule {
   explicit PolicyRule(const char* groupName);
   // Loads the rule stored at `path` with all its members.
   // Throws: what the client throws; no rule is then built.
-  PolicyRule(const cim::String& groupName, const cim::CIMObjectPath& path,
-             cim::CIMClient* client);
+  PolicyRule(const cim::String& groupName, const cim::CIMObjectPath& path, cim::CIMClient* client);
   // The same, finding the members as `loading` says; the rule keeps it.
-  PolicyRule(const cim::String& groupName, const cim::CIMObjectPath& path,
-             cim::CIMClient* client, MemberLoading loading);
+  PolicyRule(const cim::String& groupName, const cim::CIMObjectPath& path, cim::CIMClient* client,
+             MemberLoading loading);
   // Destroys every action, then every condition. Sends nothing: staged edits
   // are lost.
   ~PolicyRule();
@@ -97,12 +96,10 @@ class VELA_POLICY_EXPORT PolicyRule {
                     unsigned short conditionType);
   bool AddCondition(const cim::String& name, const cim::String& targetInstance,
                     const cim::String& targetVariable, const cim::String& targetValue,
-                    unsigned short conditionType, unsigned short groupNumber,
-                    cim::Bool negated);
+                    unsigned short conditionType, unsigned short groupNumber, cim::Bool negated);
   bool ModifyCondition(const cim::String& name, const cim::String& targetInstance,
                        const cim::String& targetVariable, const cim::String& targetValue,
-                       unsigned short conditionType, unsigned short groupNumber,
-                       cim::Bool negated);
+                       unsigned short conditionType, unsigned short groupNumber, cim::Bool negated);
   bool ModifyConditionTargetInstance(const cim::String& name, const cim::String& value);
   bool ModifyConditionTargetVariable(const cim::String& name, const cim::String& value);
   bool ModifyConditionTargetValue(const cim::String& name, const cim::String& value);
