@@ -85,10 +85,8 @@ void DecodeContext::checkDepth(pugi::xml_node node) const {
   }
 }
 
-void DecodeContext::expect(pugi::xml_node node, const char* name) const {
-  if (!isNamed(node.name(), name)) {
-    fail(node, std::string("expected ") + name + ", found " + node.name());
-  }
+void DecodeContext::failExpected(pugi::xml_node node, const char* name) const {
+  fail(node, std::string("expected ") + name + ", found " + node.name());
 }
 
 std::string_view DecodeContext::leafText(pugi::xml_node node, std::string& scratch) const {

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "vela/cim/String.h"
 #include "xml/CIMXMLCodec.h"
@@ -20,6 +21,11 @@ namespace xml {
 // SIMPLERSP/IMETHODRESPONSE[GetInstance]/IRETURNVALUE/INSTANCE[C]/PROPERTY[Enabled]/VALUE".
 // One per decode call (an embedded instance gets its own); not synchronised.
 struct DecodeContext {
+  // Selects the overloads that take a name known only at run time; a
+  // literal goes to those that take an array.
+  template <class P>
+  using IfText = std::enable_if_t<std::is_convertible_v<P, const char*>, int>;
+
   DecodeContext(const DecodeLimits& l, const String& ns) : limits(l), clientNameSpace(ns) {}
 
   const DecodeLimits& limits;
@@ -75,7 +81,14 @@ struct DecodeContext {
   void checkDepth(pugi::xml_node node) const;
 
   // Fails unless `node` is the element `name`.
-  void expect(pugi::xml_node node, const char* name) const;
+  template <std::size_t N>
+  void expect(pugi::xml_node node, const char (&name)[N]) const {
+    if (!isNamed(node.name(), name)) failExpected(node, name);
+  }
+  template <class P, IfText<P> = 0>
+  void expect(pugi::xml_node node, P name) const {
+    if (!isNamed(node.name(), name)) failExpected(node, name);
+  }
 
   // The character data of a leaf element (no trimming). Valid while the
   // document and `scratch` live. Fails when `node` has child elements.
@@ -111,18 +124,32 @@ struct DecodeContext {
     return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
   }
   // Element and attribute names compare exactly (XML is case-sensitive).
-  static bool isNamed(const char* name, const char* expected) {
-    while (*name && *name == *expected) ++name, ++expected;
-    return *name == *expected;
+  // Against a literal the comparison runs over its known length, one
+  // compare of a byte with a constant each; it stops at the first byte that
+  // differs, so it reads no further into `name` than its terminating NUL.
+  template <std::size_t N>
+  static bool isNamed(const char* name, const char (&expected)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (name[i] != expected[i]) return false;
+    }
+    return true;
+  }
+  template <class P, IfText<P> = 0>
+  static bool isNamed(const char* name, P expected) {
+    const char* e = expected;
+    while (*name && *name == *e) ++name, ++e;
+    return *name == *e;
   }
 
  private:
+  [[noreturn]] void failExpected(pugi::xml_node node, const char* name) const;
   const char* checkedValue(pugi::xml_node node, pugi::xml_attribute a) const;
   [[noreturn]] void failText(pugi::xml_node node) const;
 };
 
 // True when `node` is the element `name`.
-inline bool named(pugi::xml_node node, const char* name) {
+template <class Name>
+bool named(pugi::xml_node node, const Name& name) {
   return DecodeContext::isNamed(node.name(), name);
 }
 

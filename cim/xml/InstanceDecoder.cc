@@ -39,7 +39,8 @@ Embedding embeddingOf(pugi::xml_node property, const PropertyHead& head, CIMData
 }
 
 // The one value element a property may hold after its QUALIFIERs, or none.
-pugi::xml_node valueElement(pugi::xml_node property, const char* expected,
+template <std::size_t N>
+pugi::xml_node valueElement(pugi::xml_node property, const char (&expected)[N],
                             const DecodeContext& ctx) {
   pugi::xml_node found;
   ctx.forEachChildElement(property, [&](pugi::xml_node c) {
