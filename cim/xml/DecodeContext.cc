@@ -54,7 +54,7 @@ void DecodeContext::fail(pugi::xml_node at, const std::string& what) const {
   throw CIMXMLParseException("CIM-XML: " + what + " at " + pathPrefix + elementPath(at));
 }
 
-const char* DecodeContext::checkedValue(pugi::xml_node node, pugi::xml_attribute a) const {
+std::string_view DecodeContext::checkedValue(pugi::xml_node node, pugi::xml_attribute a) const {
   const char* value = a.value();
   const std::size_t size = std::strlen(value);
   if (size > limits.maxAttributeBytes) {
@@ -62,12 +62,12 @@ const char* DecodeContext::checkedValue(pugi::xml_node node, pugi::xml_attribute
                    " bytes, more than the " + std::to_string(limits.maxAttributeBytes) +
                    " allowed");
   }
-  return value;
+  return std::string_view(value, size);
 }
 
 const char* DecodeContext::attribute(pugi::xml_node node, const char* name) const {
   const pugi::xml_attribute a = node.attribute(name);
-  return a ? checkedValue(node, a) : nullptr;
+  return a ? checkedValue(node, a).data() : nullptr;
 }
 
 const char* DecodeContext::requireAttribute(pugi::xml_node node, const char* name) const {

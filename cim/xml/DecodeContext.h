@@ -48,7 +48,7 @@ struct DecodeContext {
   }
   // The cache entry of the name `text`, or null (no cache, or none it can
   // hold: see NameCache::find).
-  NameCache::Entry* nameEntry(const char* text) const {
+  NameCache::Entry* nameEntry(std::string_view text) const {
     return cache ? cache->find(text) : nullptr;
   }
 
@@ -61,19 +61,22 @@ struct DecodeContext {
   const char* attribute(pugi::xml_node node, const char* name) const;
   // The same, failing when absent.
   const char* requireAttribute(pugi::xml_node node, const char* name) const;
-  // The attributes `names` of `node` in one pass over its attributes:
-  // values[i] is that of names[i], or null when absent. Checked as attribute().
-  template <std::size_t N>
-  void readAttributes(pugi::xml_node node, const char* const (&names)[N],
-                      const char* (&values)[N]) const {
-    for (const char*& v : values) v = nullptr;
+  // The attributes `names...` of `node` in one pass over its attributes:
+  // values[i] is the value of the i-th name, with its length, or has a null
+  // data() when absent. Checked as attribute(); of a name given twice the
+  // first is taken.
+  template <std::size_t... Ns>
+  void readAttributes(pugi::xml_node node, std::string_view (&values)[sizeof...(Ns)],
+                      const char (&... names)[Ns]) const {
+    for (std::string_view& v : values) v = std::string_view();
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-      for (std::size_t i = 0; i < N; ++i) {
-        if (!values[i] && isNamed(a.name(), names[i])) {
-          values[i] = checkedValue(node, a);
-          break;
-        }
-      }
+      const char* attributeName = a.name();
+      std::size_t i = 0;
+      // Tries the names in order and stops at the first that takes it.
+      (void)((!values[i].data() && isNamed(attributeName, names)
+                  ? (values[i] = checkedValue(node, a), true)
+                  : (++i, false)) ||
+             ...);
     }
   }
 
@@ -143,7 +146,7 @@ struct DecodeContext {
 
  private:
   [[noreturn]] void failExpected(pugi::xml_node node, const char* name) const;
-  const char* checkedValue(pugi::xml_node node, pugi::xml_attribute a) const;
+  std::string_view checkedValue(pugi::xml_node node, pugi::xml_attribute a) const;
   [[noreturn]] void failText(pugi::xml_node node) const;
 };
 

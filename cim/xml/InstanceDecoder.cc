@@ -13,28 +13,28 @@ namespace xml {
 
 namespace {
 
-// What PROPERTY and PROPERTY.ARRAY say about themselves, read in one pass.
+// What PROPERTY and PROPERTY.ARRAY say about themselves, read in one pass;
+// an absent embeddedObject has a null data(). Each view ends before a NUL.
 struct PropertyHead {
-  const char* name;
-  const char* type;
-  const char* embeddedObject;
+  std::string_view name;
+  std::string_view type;
+  std::string_view embeddedObject;
 };
 
 PropertyHead readHead(pugi::xml_node p, const DecodeContext& ctx) {
-  static const char* const kNames[] = {"NAME", "TYPE", "EmbeddedObject", "EMBEDDEDOBJECT"};
-  const char* values[4];
-  ctx.readAttributes(p, kNames, values);
-  if (!values[0]) ctx.fail(p, std::string("missing attribute NAME of ") + p.name());
-  if (!values[1]) ctx.fail(p, std::string("missing attribute TYPE of ") + p.name());
-  return {values[0], values[1], values[2] ? values[2] : values[3]};
+  std::string_view values[4];
+  ctx.readAttributes(p, values, "NAME", "TYPE", "EmbeddedObject", "EMBEDDEDOBJECT");
+  if (!values[0].data()) ctx.fail(p, std::string("missing attribute NAME of ") + p.name());
+  if (!values[1].data()) ctx.fail(p, std::string("missing attribute TYPE of ") + p.name());
+  return {values[0], values[1], values[2].data() ? values[2] : values[3]};
 }
 
 Embedding embeddingOf(pugi::xml_node property, const PropertyHead& head, CIMDataType::Type type,
                       const DecodeContext& ctx) {
-  if (!head.embeddedObject) return Embedding::kNone;
+  if (!head.embeddedObject.data()) return Embedding::kNone;
   if (type != CIMDataType::STRING) ctx.fail(property, "EmbeddedObject on a non-string property");
-  if (DecodeContext::isNamed(head.embeddedObject, "instance")) return Embedding::kInstance;
-  if (DecodeContext::isNamed(head.embeddedObject, "object")) return Embedding::kObject;
+  if (DecodeContext::isNamed(head.embeddedObject.data(), "instance")) return Embedding::kInstance;
+  if (DecodeContext::isNamed(head.embeddedObject.data(), "object")) return Embedding::kObject;
   ctx.fail(property, "unknown EmbeddedObject " + quoted(head.embeddedObject));
 }
 
@@ -56,7 +56,7 @@ pugi::xml_node valueElement(pugi::xml_node property, const char (&expected)[N],
 CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
   const PropertyHead head = readHead(p, ctx);
   NameCache::Entry* shared = ctx.nameEntry(head.name);
-  CIMName name = shared ? shared->name : CIMName(head.name);
+  CIMName name = shared ? shared->name : CIMName(head.name.data());
   const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
   const Embedding embedding = embeddingOf(p, head, type, ctx);
   const pugi::xml_node value = valueElement(p, "VALUE", ctx);
@@ -70,8 +70,8 @@ CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
 
 CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
   const PropertyHead head = readHead(p, ctx);
-  const CIMName name = ctx.name(head.name);
-  if (DecodeContext::isNamed(head.type, "reference")) {
+  const CIMName name = ctx.name(head.name.data());
+  if (DecodeContext::isNamed(head.type.data(), "reference")) {
     const pugi::xml_node refs = valueElement(p, "VALUE.REFARRAY", ctx);
     if (!refs) {
       return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE, true));

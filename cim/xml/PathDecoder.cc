@@ -18,15 +18,14 @@ namespace {
 // or null) as decodeSharedScalar does.
 CIMValue decodeKeyValue(pugi::xml_node keyValue, NameCache::Entry* shared,
                         const DecodeContext& ctx) {
-  static const char* const kNames[] = {"VALUETYPE", "TYPE"};
-  const char* attributes[2];
-  ctx.readAttributes(keyValue, kNames, attributes);
-  const std::string_view valueType = attributes[0] ? attributes[0] : "string";
-  const char* typeAttr = attributes[1];
+  std::string_view attributes[2];
+  ctx.readAttributes(keyValue, attributes, "VALUETYPE", "TYPE");
+  const std::string_view valueType = attributes[0].data() ? attributes[0] : "string";
+  const std::string_view typeAttr = attributes[1];
   std::string scratch;
   const std::string_view text = ctx.leafText(keyValue, scratch);
 
-  if (typeAttr) {
+  if (typeAttr.data()) {
     const CIMDataType::Type type = decodeTypeName(keyValue, typeAttr, ctx);
     const bool fits = valueType == "numeric"   ? CIMDataType(type).isNumericType()
                       : valueType == "boolean" ? type == CIMDataType::BOOLEAN
