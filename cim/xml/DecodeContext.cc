@@ -65,15 +65,8 @@ std::string_view DecodeContext::checkedValue(pugi::xml_node node, pugi::xml_attr
   return std::string_view(value, size);
 }
 
-const char* DecodeContext::attribute(pugi::xml_node node, const char* name) const {
-  const pugi::xml_attribute a = node.attribute(name);
-  return a ? checkedValue(node, a).data() : nullptr;
-}
-
-const char* DecodeContext::requireAttribute(pugi::xml_node node, const char* name) const {
-  const char* value = attribute(node, name);
-  if (!value) fail(node, std::string("missing attribute ") + name + " of " + node.name());
-  return value;
+void DecodeContext::failMissing(pugi::xml_node node, const char* name) const {
+  fail(node, std::string("missing attribute ") + name + " of " + node.name());
 }
 
 void DecodeContext::checkDepth(pugi::xml_node node) const {

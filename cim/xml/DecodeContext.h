@@ -56,11 +56,38 @@ struct DecodeContext {
   [[noreturn]] void fail(pugi::xml_node at, const std::string& what) const;
 
   // The attribute's value (NUL-terminated, valid while the document lives),
-  // or null when absent. Throws when it is longer than
-  // limits.maxAttributeBytes.
-  const char* attribute(pugi::xml_node node, const char* name) const;
+  // or null when absent; of a name given twice the first. Throws when it is
+  // longer than limits.maxAttributeBytes.
+  template <std::size_t N>
+  const char* attribute(pugi::xml_node node, const char (&name)[N]) const {
+    return attributeView(node, name).data();
+  }
+  template <class P, IfText<P> = 0>
+  const char* attribute(pugi::xml_node node, P name) const {
+    const pugi::xml_attribute a = node.attribute(name);
+    return a ? checkedValue(node, a).data() : nullptr;
+  }
+  // The same as a view with its length (a null data() when absent).
+  template <std::size_t N>
+  std::string_view attributeView(pugi::xml_node node, const char (&name)[N]) const {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      if (isNamed(a.name(), name)) return checkedValue(node, a);
+    }
+    return std::string_view();
+  }
   // The same, failing when absent.
-  const char* requireAttribute(pugi::xml_node node, const char* name) const;
+  template <class Name>
+  const char* requireAttribute(pugi::xml_node node, const Name& name) const {
+    const char* value = attribute(node, name);
+    if (!value) failMissing(node, name);
+    return value;
+  }
+  template <std::size_t N>
+  std::string_view requireAttributeView(pugi::xml_node node, const char (&name)[N]) const {
+    const std::string_view value = attributeView(node, name);
+    if (!value.data()) failMissing(node, name);
+    return value;
+  }
   // The attributes `names...` of `node` in one pass over its attributes:
   // values[i] is the value of the i-th name, with its length, or has a null
   // data() when absent. Checked as attribute(); of a name given twice the
@@ -146,6 +173,7 @@ struct DecodeContext {
 
  private:
   [[noreturn]] void failExpected(pugi::xml_node node, const char* name) const;
+  [[noreturn]] void failMissing(pugi::xml_node node, const char* name) const;
   std::string_view checkedValue(pugi::xml_node node, pugi::xml_attribute a) const;
   [[noreturn]] void failText(pugi::xml_node node) const;
 };

@@ -58,9 +58,9 @@ CIMValue decodeKeyValue(pugi::xml_node keyValue, NameCache::Entry* shared,
 }
 
 CIMProperty decodeKeyBinding(pugi::xml_node keyBinding, const DecodeContext& ctx) {
-  const char* nameText = ctx.requireAttribute(keyBinding, "NAME");
+  const std::string_view nameText = ctx.requireAttributeView(keyBinding, "NAME");
   NameCache::Entry* shared = ctx.nameEntry(nameText);
-  CIMName name = shared ? shared->name : CIMName(nameText);
+  CIMName name = shared ? shared->name : CIMName(nameText.data());
   const pugi::xml_node inner = ctx.onlyChildElement(keyBinding);
   CIMValue value(CIMNULL);
   if (named(inner, "KEYVALUE")) {
