@@ -70,11 +70,27 @@ void DecodeContext::failMissing(pugi::xml_node node, const char* name) const {
 }
 
 void DecodeContext::checkDepth(pugi::xml_node node) const {
+  // The elements of a list (the instances of an enumeration, the names of
+  // their paths) share their ancestors: the walk up stops at the element an
+  // earlier check marked with its depth, and marks the grandparent of this
+  // one, the list's element, for the next.
   std::size_t depth = baseDepth;
+  std::size_t steps = 0;
+  pugi::xml_node grandparent;
   for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
-    if (++depth > limits.maxDepth) {
-      fail(node, "elements nested deeper than " + std::to_string(limits.maxDepth));
+    if (n == m_depthMark) {
+      depth = m_depthMarkDepth;
+      break;
     }
+    if (++steps == 3) grandparent = n;
+  }
+  depth += steps;
+  if (depth > limits.maxDepth) {
+    fail(node, "elements nested deeper than " + std::to_string(limits.maxDepth));
+  }
+  if (grandparent) {
+    m_depthMark = grandparent;
+    m_depthMarkDepth = depth - 2;
   }
 }
 

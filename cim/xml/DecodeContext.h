@@ -107,7 +107,8 @@ struct DecodeContext {
     }
   }
 
-  // Throws when `node` lies deeper than limits.maxDepth elements.
+  // Throws when `node` lies deeper than limits.maxDepth elements. Every
+  // node given lies in the one document this context decodes.
   void checkDepth(pugi::xml_node node) const;
 
   // Fails unless `node` is the element `name`.
@@ -174,6 +175,11 @@ struct DecodeContext {
  private:
   [[noreturn]] void failExpected(pugi::xml_node node, const char* name) const;
   [[noreturn]] void failMissing(pugi::xml_node node, const char* name) const;
+
+  // An element of the document and its depth (baseDepth included), left by
+  // checkDepth for the next check; empty until then.
+  mutable pugi::xml_node m_depthMark;
+  mutable std::size_t m_depthMarkDepth = 0;
   std::string_view checkedValue(pugi::xml_node node, pugi::xml_attribute a) const;
   [[noreturn]] void failText(pugi::xml_node node) const;
 };
