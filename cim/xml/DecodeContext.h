@@ -145,6 +145,13 @@ struct DecodeContext {
   // Fails unless `node` has exactly one child element; returns it.
   pugi::xml_node onlyChildElement(pugi::xml_node node) const;
 
+  // The nodes under `node`, elements or not: room enough for its elements.
+  static std::size_t childCount(pugi::xml_node node) {
+    std::size_t n = 0;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) ++n;
+    return n;
+  }
+
   // True for text made of XML whitespace only (or empty).
   static bool isBlank(const char* text);
   // `text` without the XML whitespace at its ends.

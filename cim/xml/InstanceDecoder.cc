@@ -110,9 +110,7 @@ CIMInstance decodeInstance(pugi::xml_node instance, const DecodeContext& ctx) {
   ctx.checkDepth(instance);
   const char* className = ctx.requireAttribute(instance, "CLASSNAME");
   CIMPropertyArray properties;
-  std::size_t children = 0;
-  for (pugi::xml_node c = instance.first_child(); c; c = c.next_sibling()) ++children;
-  properties.reserve(children);
+  properties.reserve(DecodeContext::childCount(instance));
   ctx.forEachChildElement(instance, [&](pugi::xml_node c) {
     if (named(c, "PROPERTY")) {
       properties.push_back(decodeProperty(c, ctx));

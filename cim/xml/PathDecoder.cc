@@ -137,9 +137,7 @@ CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContex
   ctx.checkDepth(instanceName);
   const char* className = ctx.requireAttribute(instanceName, "CLASSNAME");
   CIMPropertyArray keys;
-  std::size_t children = 0;
-  for (pugi::xml_node c = instanceName.first_child(); c; c = c.next_sibling()) ++children;
-  keys.reserve(children);
+  keys.reserve(DecodeContext::childCount(instanceName));
   ctx.forEachChildElement(instanceName, [&](pugi::xml_node c) {
     if (!named(c, "KEYBINDING")) {
       if (named(c, "KEYVALUE") || named(c, "VALUE.REFERENCE")) {
