@@ -126,7 +126,7 @@ pugi::xml_node DecodeContext::onlyChildElement(pugi::xml_node node) const {
   return only;
 }
 
-bool DecodeContext::isBlank(const char* text) {
+bool DecodeContext::isBlankText(const char* text) {
   for (; *text; ++text) {
     if (*text != ' ' && *text != '\n' && *text != '\t' && *text != '\r') return false;
   }

@@ -130,8 +130,12 @@ struct DecodeContext {
   template <class F>
   void forEachChildElement(pugi::xml_node node, F&& f) const {
     if (!isBlank(node.value())) failText(node);
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-      if (c.type() == pugi::node_element) {
+    // An empty node's type is node_null: the loop ends on it without a
+    // separate test of the node.
+    pugi::xml_node_type type;
+    for (pugi::xml_node c = node.first_child(); (type = c.type()) != pugi::node_null;
+         c = c.next_sibling()) {
+      if (type == pugi::node_element) {
         f(c);
       } else if (!isBlank(c.value())) {
         failText(node);
@@ -153,7 +157,7 @@ struct DecodeContext {
   }
 
   // True for text made of XML whitespace only (or empty).
-  static bool isBlank(const char* text);
+  static bool isBlank(const char* text) { return !*text || isBlankText(text); }
   // `text` without the XML whitespace at its ends.
   static std::string_view trimBlank(std::string_view text) {
     const char* kBlank = " \t\r\n";
@@ -180,6 +184,7 @@ struct DecodeContext {
   }
 
  private:
+  static bool isBlankText(const char* text);
   [[noreturn]] void failExpected(pugi::xml_node node, const char* name) const;
   [[noreturn]] void failMissing(pugi::xml_node node, const char* name) const;
 
