@@ -111,18 +111,26 @@ std::string_view DecodeContext::leafText(pugi::xml_node node, std::string& scrat
   return scratch;
 }
 
-pugi::xml_node DecodeContext::optionalChildElement(pugi::xml_node node) const {
-  pugi::xml_node only;
+// pugixml's node constructor and its emptiness tests are calls into the
+// library: the walks below keep whether they found an element in a bool.
+bool DecodeContext::childElement(pugi::xml_node node, pugi::xml_node& only) const {
+  bool found = false;
   forEachChildElement(node, [&](pugi::xml_node c) {
-    if (only) fail(c, std::string("unexpected second element ") + c.name() + " in " + node.name());
+    if (found) fail(c, std::string("unexpected second element ") + c.name() + " in " + node.name());
     only = c;
+    found = true;
   });
-  return only;
+  return found;
+}
+
+pugi::xml_node DecodeContext::optionalChildElement(pugi::xml_node node) const {
+  pugi::xml_node only = node;
+  return childElement(node, only) ? only : pugi::xml_node();
 }
 
 pugi::xml_node DecodeContext::onlyChildElement(pugi::xml_node node) const {
-  const pugi::xml_node only = optionalChildElement(node);
-  if (!only) fail(node, std::string(node.name()) + " is empty");
+  pugi::xml_node only = node;
+  if (!childElement(node, only)) fail(node, std::string(node.name()) + " is empty");
   return only;
 }
 

@@ -185,6 +185,9 @@ struct DecodeContext {
 
  private:
   static bool isBlankText(const char* text);
+  // True when `node` has a child element, which goes to `only`; fails when it
+  // has more than one.
+  bool childElement(pugi::xml_node node, pugi::xml_node& only) const;
   [[noreturn]] void failExpected(pugi::xml_node node, const char* name) const;
   [[noreturn]] void failMissing(pugi::xml_node node, const char* name) const;
 

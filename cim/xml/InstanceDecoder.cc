@@ -38,19 +38,22 @@ Embedding embeddingOf(pugi::xml_node property, const PropertyHead& head, CIMData
   ctx.fail(property, "unknown EmbeddedObject " + quoted(head.embeddedObject));
 }
 
-// The one value element a property may hold after its QUALIFIERs, or none.
+// The one value element a property may hold after its QUALIFIERs: true
+// when there is one, which goes to `found`. (A bool, not an empty node: each
+// test of a node is a call into pugixml.)
 template <std::size_t N>
-pugi::xml_node valueElement(pugi::xml_node property, const char (&expected)[N],
-                            const DecodeContext& ctx) {
-  pugi::xml_node found;
+bool valueElement(pugi::xml_node property, const char (&expected)[N], const DecodeContext& ctx,
+                  pugi::xml_node& found) {
+  bool any = false;
   ctx.forEachChildElement(property, [&](pugi::xml_node c) {
     if (named(c, "QUALIFIER")) return;
-    if (!named(c, expected) || found) {
+    if (!named(c, expected) || any) {
       ctx.fail(c, std::string("unexpected element ") + c.name() + " in " + property.name());
     }
     found = c;
+    any = true;
   });
-  return found;
+  return any;
 }
 
 CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
@@ -59,8 +62,8 @@ CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
   CIMName name = shared ? shared->name : CIMName(head.name.data());
   const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
   const Embedding embedding = embeddingOf(p, head, type, ctx);
-  const pugi::xml_node value = valueElement(p, "VALUE", ctx);
-  if (value) {
+  pugi::xml_node value = p;
+  if (valueElement(p, "VALUE", ctx, value)) {
     return CIMProperty(std::move(name), decodeValue(value, type, embedding, ctx, shared));
   }
   const bool embedded = embedding == Embedding::kInstance;
@@ -72,8 +75,8 @@ CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
   const PropertyHead head = readHead(p, ctx);
   const CIMName name = ctx.name(head.name.data());
   if (DecodeContext::isNamed(head.type.data(), "reference")) {
-    const pugi::xml_node refs = valueElement(p, "VALUE.REFARRAY", ctx);
-    if (!refs) {
+    pugi::xml_node refs = p;
+    if (!valueElement(p, "VALUE.REFARRAY", ctx, refs)) {
       return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE, true));
     }
     Array<CIMObjectPath> paths;
@@ -83,8 +86,10 @@ CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
   }
   const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
   const Embedding embedding = embeddingOf(p, head, type, ctx);
-  const pugi::xml_node values = valueElement(p, "VALUE.ARRAY", ctx);
-  if (values) return CIMProperty(name, decodeValueArray(values, type, embedding, ctx));
+  pugi::xml_node values = p;
+  if (valueElement(p, "VALUE.ARRAY", ctx, values)) {
+    return CIMProperty(name, decodeValueArray(values, type, embedding, ctx));
+  }
   const bool embedded = embedding == Embedding::kInstance;
   return CIMProperty(name, CIMValue(CIMNULL),
                      CIMDataType(embedded ? CIMDataType::EMBEDDEDINSTANCE : type, true));
@@ -92,8 +97,10 @@ CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
 
 CIMProperty decodePropertyReference(pugi::xml_node p, const DecodeContext& ctx) {
   CIMName name = ctx.name(ctx.requireAttribute(p, "NAME"));
-  const pugi::xml_node ref = valueElement(p, "VALUE.REFERENCE", ctx);
-  if (!ref) return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE));
+  pugi::xml_node ref = p;
+  if (!valueElement(p, "VALUE.REFERENCE", ctx, ref)) {
+    return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE));
+  }
   return CIMProperty(std::move(name), CIMValue(decodeValueReference(ref, ctx)));
 }
 
