@@ -2,6 +2,7 @@
 #define VELA_CIM_TYPES_VALUEDATA_H
 
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -29,6 +30,12 @@ struct ValueData {
 
   explicit ValueData(Payload p, bool untyped = false)
       : payload(std::move(p)), untypedNumeric(untyped) {}
+  // The payload made in place from a value of one of its alternatives,
+  // without a Payload to make first and move from.
+  template <class T, class = std::enable_if_t<!std::is_same_v<std::decay_t<T>, Payload> &&
+                                              !std::is_same_v<std::decay_t<T>, ValueData>>>
+  explicit ValueData(T&& v)
+      : payload(std::in_place_type<std::decay_t<T>>, std::forward<T>(v)), untypedNumeric(false) {}
 
   Payload payload;
   // Made by CIMValue::untypedNumeric: an integer of no exact CIM type.

@@ -54,7 +54,7 @@ void DecodeContext::fail(pugi::xml_node at, const std::string& what) const {
   throw CIMXMLParseException("CIM-XML: " + what + " at " + pathPrefix + elementPath(at));
 }
 
-const char* DecodeContext::checkedValue(pugi::xml_node node, pugi::xml_attribute a) const {
+std::string_view DecodeContext::checkedValue(pugi::xml_node node, pugi::xml_attribute a) const {
   const char* value = a.value();
   const std::size_t size = std::strlen(value);
   if (size > limits.maxAttributeBytes) {
@@ -62,33 +62,40 @@ const char* DecodeContext::checkedValue(pugi::xml_node node, pugi::xml_attribute
                    " bytes, more than the " + std::to_string(limits.maxAttributeBytes) +
                    " allowed");
   }
-  return value;
+  return std::string_view(value, size);
 }
 
-const char* DecodeContext::attribute(pugi::xml_node node, const char* name) const {
-  const pugi::xml_attribute a = node.attribute(name);
-  return a ? checkedValue(node, a) : nullptr;
-}
-
-const char* DecodeContext::requireAttribute(pugi::xml_node node, const char* name) const {
-  const char* value = attribute(node, name);
-  if (!value) fail(node, std::string("missing attribute ") + name + " of " + node.name());
-  return value;
+void DecodeContext::failMissing(pugi::xml_node node, const char* name) const {
+  fail(node, std::string("missing attribute ") + name + " of " + node.name());
 }
 
 void DecodeContext::checkDepth(pugi::xml_node node) const {
+  // The elements of a list (the instances of an enumeration, the names of
+  // their paths) share their ancestors: the walk up stops at the element an
+  // earlier check marked with its depth, and marks the grandparent of this
+  // one, the list's element, for the next.
   std::size_t depth = baseDepth;
+  std::size_t steps = 0;
+  pugi::xml_node grandparent;
   for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
-    if (++depth > limits.maxDepth) {
-      fail(node, "elements nested deeper than " + std::to_string(limits.maxDepth));
+    if (n == m_depthMark) {
+      depth = m_depthMarkDepth;
+      break;
     }
+    if (++steps == 3) grandparent = n;
+  }
+  depth += steps;
+  if (depth > limits.maxDepth) {
+    fail(node, "elements nested deeper than " + std::to_string(limits.maxDepth));
+  }
+  if (grandparent) {
+    m_depthMark = grandparent;
+    m_depthMarkDepth = depth - 2;
   }
 }
 
-void DecodeContext::expect(pugi::xml_node node, const char* name) const {
-  if (!isNamed(node.name(), name)) {
-    fail(node, std::string("expected ") + name + ", found " + node.name());
-  }
+void DecodeContext::failExpected(pugi::xml_node node, const char* name) const {
+  fail(node, std::string("expected ") + name + ", found " + node.name());
 }
 
 std::string_view DecodeContext::leafText(pugi::xml_node node, std::string& scratch) const {
@@ -104,22 +111,30 @@ std::string_view DecodeContext::leafText(pugi::xml_node node, std::string& scrat
   return scratch;
 }
 
-pugi::xml_node DecodeContext::optionalChildElement(pugi::xml_node node) const {
-  pugi::xml_node only;
+// pugixml's node constructor and its emptiness tests are calls into the
+// library: the walks below keep whether they found an element in a bool.
+bool DecodeContext::childElement(pugi::xml_node node, pugi::xml_node& only) const {
+  bool found = false;
   forEachChildElement(node, [&](pugi::xml_node c) {
-    if (only) fail(c, std::string("unexpected second element ") + c.name() + " in " + node.name());
+    if (found) fail(c, std::string("unexpected second element ") + c.name() + " in " + node.name());
     only = c;
+    found = true;
   });
-  return only;
+  return found;
+}
+
+pugi::xml_node DecodeContext::optionalChildElement(pugi::xml_node node) const {
+  pugi::xml_node only = node;
+  return childElement(node, only) ? only : pugi::xml_node();
 }
 
 pugi::xml_node DecodeContext::onlyChildElement(pugi::xml_node node) const {
-  const pugi::xml_node only = optionalChildElement(node);
-  if (!only) fail(node, std::string(node.name()) + " is empty");
+  pugi::xml_node only = node;
+  if (!childElement(node, only)) fail(node, std::string(node.name()) + " is empty");
   return only;
 }
 
-bool DecodeContext::isBlank(const char* text) {
+bool DecodeContext::isBlankText(const char* text) {
   for (; *text; ++text) {
     if (*text != ' ' && *text != '\n' && *text != '\t' && *text != '\r') return false;
   }

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "vela/cim/String.h"
 #include "xml/CIMXMLCodec.h"
@@ -20,6 +21,11 @@ namespace xml {
 // SIMPLERSP/IMETHODRESPONSE[GetInstance]/IRETURNVALUE/INSTANCE[C]/PROPERTY[Enabled]/VALUE".
 // One per decode call (an embedded instance gets its own); not synchronised.
 struct DecodeContext {
+  // Selects the overloads that take a name known only at run time; a
+  // literal goes to those that take an array.
+  template <class P>
+  using IfText = std::enable_if_t<std::is_convertible_v<P, const char*>, int>;
+
   DecodeContext(const DecodeLimits& l, const String& ns) : limits(l), clientNameSpace(ns) {}
 
   const DecodeLimits& limits;
@@ -42,7 +48,7 @@ struct DecodeContext {
   }
   // The cache entry of the name `text`, or null (no cache, or none it can
   // hold: see NameCache::find).
-  NameCache::Entry* nameEntry(const char* text) const {
+  NameCache::Entry* nameEntry(std::string_view text) const {
     return cache ? cache->find(text) : nullptr;
   }
 
@@ -50,32 +56,70 @@ struct DecodeContext {
   [[noreturn]] void fail(pugi::xml_node at, const std::string& what) const;
 
   // The attribute's value (NUL-terminated, valid while the document lives),
-  // or null when absent. Throws when it is longer than
-  // limits.maxAttributeBytes.
-  const char* attribute(pugi::xml_node node, const char* name) const;
-  // The same, failing when absent.
-  const char* requireAttribute(pugi::xml_node node, const char* name) const;
-  // The attributes `names` of `node` in one pass over its attributes:
-  // values[i] is that of names[i], or null when absent. Checked as attribute().
+  // or null when absent; of a name given twice the first. Throws when it is
+  // longer than limits.maxAttributeBytes.
   template <std::size_t N>
-  void readAttributes(pugi::xml_node node, const char* const (&names)[N],
-                      const char* (&values)[N]) const {
-    for (const char*& v : values) v = nullptr;
+  const char* attribute(pugi::xml_node node, const char (&name)[N]) const {
+    return attributeView(node, name).data();
+  }
+  template <class P, IfText<P> = 0>
+  const char* attribute(pugi::xml_node node, P name) const {
+    const pugi::xml_attribute a = node.attribute(name);
+    return a ? checkedValue(node, a).data() : nullptr;
+  }
+  // The same as a view with its length (a null data() when absent).
+  template <std::size_t N>
+  std::string_view attributeView(pugi::xml_node node, const char (&name)[N]) const {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-      for (std::size_t i = 0; i < N; ++i) {
-        if (!values[i] && isNamed(a.name(), names[i])) {
-          values[i] = checkedValue(node, a);
-          break;
-        }
-      }
+      if (isNamed(a.name(), name)) return checkedValue(node, a);
+    }
+    return std::string_view();
+  }
+  // The same, failing when absent.
+  template <class Name>
+  const char* requireAttribute(pugi::xml_node node, const Name& name) const {
+    const char* value = attribute(node, name);
+    if (!value) failMissing(node, name);
+    return value;
+  }
+  template <std::size_t N>
+  std::string_view requireAttributeView(pugi::xml_node node, const char (&name)[N]) const {
+    const std::string_view value = attributeView(node, name);
+    if (!value.data()) failMissing(node, name);
+    return value;
+  }
+  // The attributes `names...` of `node` in one pass over its attributes:
+  // values[i] is the value of the i-th name, with its length, or has a null
+  // data() when absent. Checked as attribute(); of a name given twice the
+  // first is taken.
+  template <std::size_t... Ns>
+  void readAttributes(pugi::xml_node node, std::string_view (&values)[sizeof...(Ns)],
+                      const char (&... names)[Ns]) const {
+    for (std::string_view& v : values) v = std::string_view();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      const char* attributeName = a.name();
+      std::size_t i = 0;
+      // Tries the names in order and stops at the first that takes it.
+      (void)((!values[i].data() && isNamed(attributeName, names)
+                  ? (values[i] = checkedValue(node, a), true)
+                  : (++i, false)) ||
+             ...);
     }
   }
 
-  // Throws when `node` lies deeper than limits.maxDepth elements.
+  // Throws when `node` lies deeper than limits.maxDepth elements. Every
+  // node given lies in the one document this context decodes.
   void checkDepth(pugi::xml_node node) const;
 
   // Fails unless `node` is the element `name`.
-  void expect(pugi::xml_node node, const char* name) const;
+  template <std::size_t N>
+  void expect(pugi::xml_node node, const char (&name)[N]) const {
+    if (!isNamed(node.name(), name)) failExpected(node, name);
+  }
+  template <class P, IfText<P> = 0>
+  void expect(pugi::xml_node node, P name) const {
+    if (!isNamed(node.name(), name)) failExpected(node, name);
+  }
 
   // The character data of a leaf element (no trimming). Valid while the
   // document and `scratch` live. Fails when `node` has child elements.
@@ -86,8 +130,12 @@ struct DecodeContext {
   template <class F>
   void forEachChildElement(pugi::xml_node node, F&& f) const {
     if (!isBlank(node.value())) failText(node);
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-      if (c.type() == pugi::node_element) {
+    // An empty node's type is node_null: the loop ends on it without a
+    // separate test of the node.
+    pugi::xml_node_type type;
+    for (pugi::xml_node c = node.first_child(); (type = c.type()) != pugi::node_null;
+         c = c.next_sibling()) {
+      if (type == pugi::node_element) {
         f(c);
       } else if (!isBlank(c.value())) {
         failText(node);
@@ -101,8 +149,15 @@ struct DecodeContext {
   // Fails unless `node` has exactly one child element; returns it.
   pugi::xml_node onlyChildElement(pugi::xml_node node) const;
 
+  // The nodes under `node`, elements or not: room enough for its elements.
+  static std::size_t childCount(pugi::xml_node node) {
+    std::size_t n = 0;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) ++n;
+    return n;
+  }
+
   // True for text made of XML whitespace only (or empty).
-  static bool isBlank(const char* text);
+  static bool isBlank(const char* text) { return !*text || isBlankText(text); }
   // `text` without the XML whitespace at its ends.
   static std::string_view trimBlank(std::string_view text) {
     const char* kBlank = " \t\r\n";
@@ -111,18 +166,42 @@ struct DecodeContext {
     return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
   }
   // Element and attribute names compare exactly (XML is case-sensitive).
-  static bool isNamed(const char* name, const char* expected) {
-    while (*name && *name == *expected) ++name, ++expected;
-    return *name == *expected;
+  // Against a literal the comparison runs over its known length, one
+  // compare of a byte with a constant each; it stops at the first byte that
+  // differs, so it reads no further into `name` than its terminating NUL.
+  template <std::size_t N>
+  static bool isNamed(const char* name, const char (&expected)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (name[i] != expected[i]) return false;
+    }
+    return true;
+  }
+  template <class P, IfText<P> = 0>
+  static bool isNamed(const char* name, P expected) {
+    const char* e = expected;
+    while (*name && *name == *e) ++name, ++e;
+    return *name == *e;
   }
 
  private:
-  const char* checkedValue(pugi::xml_node node, pugi::xml_attribute a) const;
+  static bool isBlankText(const char* text);
+  // True when `node` has a child element, which goes to `only`; fails when it
+  // has more than one.
+  bool childElement(pugi::xml_node node, pugi::xml_node& only) const;
+  [[noreturn]] void failExpected(pugi::xml_node node, const char* name) const;
+  [[noreturn]] void failMissing(pugi::xml_node node, const char* name) const;
+
+  // An element of the document and its depth (baseDepth included), left by
+  // checkDepth for the next check; empty until then.
+  mutable pugi::xml_node m_depthMark;
+  mutable std::size_t m_depthMarkDepth = 0;
+  std::string_view checkedValue(pugi::xml_node node, pugi::xml_attribute a) const;
   [[noreturn]] void failText(pugi::xml_node node) const;
 };
 
 // True when `node` is the element `name`.
-inline bool named(pugi::xml_node node, const char* name) {
+template <class Name>
+bool named(pugi::xml_node node, const Name& name) {
   return DecodeContext::isNamed(node.name(), name);
 }
 

@@ -13,53 +13,57 @@ namespace xml {
 
 namespace {
 
-// What PROPERTY and PROPERTY.ARRAY say about themselves, read in one pass.
+// What PROPERTY and PROPERTY.ARRAY say about themselves, read in one pass;
+// an absent embeddedObject has a null data(). Each view ends before a NUL.
 struct PropertyHead {
-  const char* name;
-  const char* type;
-  const char* embeddedObject;
+  std::string_view name;
+  std::string_view type;
+  std::string_view embeddedObject;
 };
 
 PropertyHead readHead(pugi::xml_node p, const DecodeContext& ctx) {
-  static const char* const kNames[] = {"NAME", "TYPE", "EmbeddedObject", "EMBEDDEDOBJECT"};
-  const char* values[4];
-  ctx.readAttributes(p, kNames, values);
-  if (!values[0]) ctx.fail(p, std::string("missing attribute NAME of ") + p.name());
-  if (!values[1]) ctx.fail(p, std::string("missing attribute TYPE of ") + p.name());
-  return {values[0], values[1], values[2] ? values[2] : values[3]};
+  std::string_view values[4];
+  ctx.readAttributes(p, values, "NAME", "TYPE", "EmbeddedObject", "EMBEDDEDOBJECT");
+  if (!values[0].data()) ctx.fail(p, std::string("missing attribute NAME of ") + p.name());
+  if (!values[1].data()) ctx.fail(p, std::string("missing attribute TYPE of ") + p.name());
+  return {values[0], values[1], values[2].data() ? values[2] : values[3]};
 }
 
 Embedding embeddingOf(pugi::xml_node property, const PropertyHead& head, CIMDataType::Type type,
                       const DecodeContext& ctx) {
-  if (!head.embeddedObject) return Embedding::kNone;
+  if (!head.embeddedObject.data()) return Embedding::kNone;
   if (type != CIMDataType::STRING) ctx.fail(property, "EmbeddedObject on a non-string property");
-  if (DecodeContext::isNamed(head.embeddedObject, "instance")) return Embedding::kInstance;
-  if (DecodeContext::isNamed(head.embeddedObject, "object")) return Embedding::kObject;
+  if (DecodeContext::isNamed(head.embeddedObject.data(), "instance")) return Embedding::kInstance;
+  if (DecodeContext::isNamed(head.embeddedObject.data(), "object")) return Embedding::kObject;
   ctx.fail(property, "unknown EmbeddedObject " + quoted(head.embeddedObject));
 }
 
-// The one value element a property may hold after its QUALIFIERs, or none.
-pugi::xml_node valueElement(pugi::xml_node property, const char* expected,
-                            const DecodeContext& ctx) {
-  pugi::xml_node found;
+// The one value element a property may hold after its QUALIFIERs: true
+// when there is one, which goes to `found`. (A bool, not an empty node: each
+// test of a node is a call into pugixml.)
+template <std::size_t N>
+bool valueElement(pugi::xml_node property, const char (&expected)[N], const DecodeContext& ctx,
+                  pugi::xml_node& found) {
+  bool any = false;
   ctx.forEachChildElement(property, [&](pugi::xml_node c) {
     if (named(c, "QUALIFIER")) return;
-    if (!named(c, expected) || found) {
+    if (!named(c, expected) || any) {
       ctx.fail(c, std::string("unexpected element ") + c.name() + " in " + property.name());
     }
     found = c;
+    any = true;
   });
-  return found;
+  return any;
 }
 
 CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
   const PropertyHead head = readHead(p, ctx);
   NameCache::Entry* shared = ctx.nameEntry(head.name);
-  CIMName name = shared ? shared->name : CIMName(head.name);
+  CIMName name = shared ? shared->name : CIMName(head.name.data());
   const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
   const Embedding embedding = embeddingOf(p, head, type, ctx);
-  const pugi::xml_node value = valueElement(p, "VALUE", ctx);
-  if (value) {
+  pugi::xml_node value = p;
+  if (valueElement(p, "VALUE", ctx, value)) {
     return CIMProperty(std::move(name), decodeValue(value, type, embedding, ctx, shared));
   }
   const bool embedded = embedding == Embedding::kInstance;
@@ -69,10 +73,10 @@ CIMProperty decodeProperty(pugi::xml_node p, const DecodeContext& ctx) {
 
 CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
   const PropertyHead head = readHead(p, ctx);
-  const CIMName name = ctx.name(head.name);
-  if (DecodeContext::isNamed(head.type, "reference")) {
-    const pugi::xml_node refs = valueElement(p, "VALUE.REFARRAY", ctx);
-    if (!refs) {
+  const CIMName name = ctx.name(head.name.data());
+  if (DecodeContext::isNamed(head.type.data(), "reference")) {
+    pugi::xml_node refs = p;
+    if (!valueElement(p, "VALUE.REFARRAY", ctx, refs)) {
       return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE, true));
     }
     Array<CIMObjectPath> paths;
@@ -82,8 +86,10 @@ CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
   }
   const CIMDataType::Type type = decodeTypeName(p, head.type, ctx);
   const Embedding embedding = embeddingOf(p, head, type, ctx);
-  const pugi::xml_node values = valueElement(p, "VALUE.ARRAY", ctx);
-  if (values) return CIMProperty(name, decodeValueArray(values, type, embedding, ctx));
+  pugi::xml_node values = p;
+  if (valueElement(p, "VALUE.ARRAY", ctx, values)) {
+    return CIMProperty(name, decodeValueArray(values, type, embedding, ctx));
+  }
   const bool embedded = embedding == Embedding::kInstance;
   return CIMProperty(name, CIMValue(CIMNULL),
                      CIMDataType(embedded ? CIMDataType::EMBEDDEDINSTANCE : type, true));
@@ -91,8 +97,10 @@ CIMProperty decodePropertyArray(pugi::xml_node p, const DecodeContext& ctx) {
 
 CIMProperty decodePropertyReference(pugi::xml_node p, const DecodeContext& ctx) {
   CIMName name = ctx.name(ctx.requireAttribute(p, "NAME"));
-  const pugi::xml_node ref = valueElement(p, "VALUE.REFERENCE", ctx);
-  if (!ref) return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE));
+  pugi::xml_node ref = p;
+  if (!valueElement(p, "VALUE.REFERENCE", ctx, ref)) {
+    return CIMProperty(name, CIMValue(CIMNULL), CIMDataType(CIMDataType::REFERENCE));
+  }
   return CIMProperty(std::move(name), CIMValue(decodeValueReference(ref, ctx)));
 }
 
@@ -109,9 +117,7 @@ CIMInstance decodeInstance(pugi::xml_node instance, const DecodeContext& ctx) {
   ctx.checkDepth(instance);
   const char* className = ctx.requireAttribute(instance, "CLASSNAME");
   CIMPropertyArray properties;
-  std::size_t children = 0;
-  for (pugi::xml_node c = instance.first_child(); c; c = c.next_sibling()) ++children;
-  properties.reserve(children);
+  properties.reserve(DecodeContext::childCount(instance));
   ctx.forEachChildElement(instance, [&](pugi::xml_node c) {
     if (named(c, "PROPERTY")) {
       properties.push_back(decodeProperty(c, ctx));

@@ -46,7 +46,7 @@ NameCache::Entry* NameCache::find(std::string_view text) {
       free = &e;
       break;
     }
-    if (e.hash == hash && e.text == text) return &e;
+    if (e.hash == hash && sameBytes(e.text, text)) return &e;
   }
   if (!free || m_used >= kMaxNames) return nullptr;
   if (2 * (m_used + 1) > m_slots.size()) {

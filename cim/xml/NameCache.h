@@ -2,6 +2,8 @@
 #define VELA_CIM_XML_NAMECACHE_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,31 @@
 
 namespace cim {
 namespace xml {
+
+// a == b, for the short texts of names and values (tens of bytes): eight
+// bytes at a time inline, where std::string_view's comparison calls memcmp.
+// Reads only within the two texts.
+inline bool sameBytes(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  // The last eight bytes, overlapping what the loop compared.
+  std::memcpy(&x, a.data() + n - 8, 8);
+  std::memcpy(&y, b.data() + n - 8, 8);
+  return x == y;
+}
 
 // What the decode of one reply shares among the objects it builds: each
 // distinct class, property and key name is made once and every name decoded

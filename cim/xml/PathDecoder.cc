@@ -18,15 +18,14 @@ namespace {
 // or null) as decodeSharedScalar does.
 CIMValue decodeKeyValue(pugi::xml_node keyValue, NameCache::Entry* shared,
                         const DecodeContext& ctx) {
-  static const char* const kNames[] = {"VALUETYPE", "TYPE"};
-  const char* attributes[2];
-  ctx.readAttributes(keyValue, kNames, attributes);
-  const std::string_view valueType = attributes[0] ? attributes[0] : "string";
-  const char* typeAttr = attributes[1];
+  std::string_view attributes[2];
+  ctx.readAttributes(keyValue, attributes, "VALUETYPE", "TYPE");
+  const std::string_view valueType = attributes[0].data() ? attributes[0] : "string";
+  const std::string_view typeAttr = attributes[1];
   std::string scratch;
   const std::string_view text = ctx.leafText(keyValue, scratch);
 
-  if (typeAttr) {
+  if (typeAttr.data()) {
     const CIMDataType::Type type = decodeTypeName(keyValue, typeAttr, ctx);
     const bool fits = valueType == "numeric"   ? CIMDataType(type).isNumericType()
                       : valueType == "boolean" ? type == CIMDataType::BOOLEAN
@@ -59,9 +58,9 @@ CIMValue decodeKeyValue(pugi::xml_node keyValue, NameCache::Entry* shared,
 }
 
 CIMProperty decodeKeyBinding(pugi::xml_node keyBinding, const DecodeContext& ctx) {
-  const char* nameText = ctx.requireAttribute(keyBinding, "NAME");
+  const std::string_view nameText = ctx.requireAttributeView(keyBinding, "NAME");
   NameCache::Entry* shared = ctx.nameEntry(nameText);
-  CIMName name = shared ? shared->name : CIMName(nameText);
+  CIMName name = shared ? shared->name : CIMName(nameText.data());
   const pugi::xml_node inner = ctx.onlyChildElement(keyBinding);
   CIMValue value(CIMNULL);
   if (named(inner, "KEYVALUE")) {
@@ -138,9 +137,7 @@ CIMObjectPath decodeInstanceName(pugi::xml_node instanceName, const DecodeContex
   ctx.checkDepth(instanceName);
   const char* className = ctx.requireAttribute(instanceName, "CLASSNAME");
   CIMPropertyArray keys;
-  std::size_t children = 0;
-  for (pugi::xml_node c = instanceName.first_child(); c; c = c.next_sibling()) ++children;
-  keys.reserve(children);
+  keys.reserve(DecodeContext::childCount(instanceName));
   ctx.forEachChildElement(instanceName, [&](pugi::xml_node c) {
     if (!named(c, "KEYBINDING")) {
       if (named(c, "KEYVALUE") || named(c, "VALUE.REFERENCE")) {

@@ -53,6 +53,9 @@ void decodeReturnValue(pugi::xml_node value, OperationResponse& r, const DecodeC
           value, [&](pugi::xml_node c) { r.paths.push_back(decodeReturnedInstanceName(c, ctx)); });
       break;
     case Operation::EnumerateInstances:
+      // One allocation for the instances, not one per doubling with every
+      // instance moved again: a reply may hold thousands.
+      r.instances.reserve(DecodeContext::childCount(value));
       ctx.forEachChildElement(
           value, [&](pugi::xml_node c) { r.instances.push_back(decodeNamedInstance(c, ctx)); });
       break;

@@ -171,7 +171,7 @@ CIMValue decodeScalar(pugi::xml_node node, CIMDataType::Type type, std::string_v
 CIMValue decodeSharedScalar(NameCache::Entry* shared, pugi::xml_node node, CIMDataType::Type type,
                             std::string_view text, const DecodeContext& ctx) {
   if (!shared) return decodeScalar(node, type, text, ctx);
-  if (shared->valueType == type && shared->valueText == text) return shared->value;
+  if (shared->valueType == type && sameBytes(shared->valueText, text)) return shared->value;
   CIMValue value = decodeScalar(node, type, text, ctx);
   if (!node.first_child()) {
     shared->valueType = type;

@@ -358,5 +358,49 @@ TEST(MalformedInputTest, EmbeddedInstancesCountTowardsTheDepthCap) {
   EXPECT_EQ(messageOf(c, generous), "(decoded without an error)");
 }
 
+// The elements of an enumeration share their ancestors, and the depth check
+// may count from one it measured for an earlier instance: the cap must fall
+// where it falls for the deep instance alone, wherever it stands in the list.
+CIMInstance instanceWithNestedPath(int levels) {
+  CIMObjectPath path = CIMObjectPath(CIMName("Vantrel_Leaf")).addKey("Id", CIMValue("leaf"));
+  for (int i = 0; i < levels; ++i) {
+    path = CIMObjectPath(CIMName("Vantrel_Node")).addKey("Next", CIMValue(path));
+  }
+  CIMInstance instance("Vantrel_Node");
+  instance.setProperty("Level", CIMValue(static_cast<UInt16>(levels)));
+  instance.setPath(path);
+  return instance;
+}
+
+// The smallest maxDepth that decodes EnumerateInstances of `instances`.
+std::size_t smallestDepthCap(const std::vector<CIMInstance>& instances) {
+  OperationResponse r;
+  r.op = Operation::EnumerateInstances;
+  for (const CIMInstance& i : instances) r.instances.push_back(i);
+  const MalformedCase c{"", encodeResponse(r), {}, false, Operation::EnumerateInstances};
+  for (std::size_t cap = 1; cap <= 200; ++cap) {
+    DecodeLimits limits;
+    limits.maxDepth = cap;
+    const std::string message = messageOf(c, limits);
+    if (message == "(decoded without an error)") return cap;
+    EXPECT_NE(message.find("nested deeper than " + std::to_string(cap)), std::string::npos)
+        << message;
+  }
+  return 0;
+}
+
+TEST(MalformedInputTest, TheDepthCapHoldsForEveryInstanceOfAnEnumeration) {
+  const CIMInstance shallow = instanceWithNestedPath(0);
+  const CIMInstance deep = instanceWithNestedPath(6);
+  const std::size_t alone = smallestDepthCap({deep});
+  // Each level of reference adds KEYBINDING, VALUE.REFERENCE and INSTANCENAME.
+  EXPECT_EQ(alone, smallestDepthCap({shallow}) + 3 * 6);
+  EXPECT_EQ(smallestDepthCap({shallow, deep}), alone);
+  EXPECT_EQ(smallestDepthCap({deep, shallow, shallow}), alone);
+  EXPECT_EQ(smallestDepthCap({shallow, shallow, deep, shallow}), alone);
+  EXPECT_EQ(smallestDepthCap({instanceWithNestedPath(2), deep, instanceWithNestedPath(9)}),
+            smallestDepthCap({instanceWithNestedPath(9)}));
+}
+
 }  // namespace
 }  // namespace xml_test
