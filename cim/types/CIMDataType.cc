@@ -9,9 +9,9 @@ namespace {
 // Indexed by type code; the CIM-XML TYPE attribute values, plus names for
 // the two embedded-object codes, which CIM-XML marks differently.
 const char* const kTypeNames[CIMDataType::MAXDATATYPE] = {
-    "null",   "uint8",   "sint8",  "uint16", "sint16",   "uint32",
-    "sint32", "uint64",  "sint64", "string", "boolean",  "real32",
-    "real64", "datetime", "char16", "reference", "object", "instance"};
+    "null",   "uint8",    "sint8",  "uint16",    "sint16",  "uint32",
+    "sint32", "uint64",   "sint64", "string",    "boolean", "real32",
+    "real64", "datetime", "char16", "reference", "object",  "instance"};
 
 // True when `name` equals the lower-case `lower` with ASCII letters folded,
 // as String::equalsIgnoreCase compares. Decoders look up every property's

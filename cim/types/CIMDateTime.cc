@@ -16,8 +16,8 @@ constexpr std::size_t kDotAt = 14;
 constexpr std::size_t kSignAt = 21;
 
 [[noreturn]] void malformed(const String& text, const std::string& why) {
-  throw DateTimeException("CIMDateTime: \"" + text.toStdString() + "\" is not a CIM datetime: " +
-                          why);
+  throw DateTimeException("CIMDateTime: \"" + text.toStdString() +
+                          "\" is not a CIM datetime: " + why);
 }
 
 // The decimal number in text[begin, begin+count). Throws when a byte there is
@@ -43,8 +43,16 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 }  // namespace
 
 CIMDateTime::CIMDateTime()
-    : m_interval(true), m_year(0), m_month(0), m_day(0), m_days(0), m_hours(0), m_minutes(0),
-      m_seconds(0), m_microseconds(0), m_utcOffset(0) {}
+    : m_interval(true),
+      m_year(0),
+      m_month(0),
+      m_day(0),
+      m_days(0),
+      m_hours(0),
+      m_minutes(0),
+      m_seconds(0),
+      m_microseconds(0),
+      m_utcOffset(0) {}
 
 CIMDateTime::CIMDateTime(const String& text) : CIMDateTime() {
   if (text.length() != kLength) {
@@ -130,8 +138,8 @@ DateTime CIMDateTime::toDateTime() const {
                             " is an interval, not a point in time");
   }
   const std::int64_t days = detail::daysFromCivil({m_year, m_month, m_day});
-  const std::int64_t seconds = days * kSecondsPerDay + m_hours * 3600 + m_minutes * 60 +
-                               m_seconds - static_cast<std::int64_t>(m_utcOffset) * 60;
+  const std::int64_t seconds = days * kSecondsPerDay + m_hours * 3600 + m_minutes * 60 + m_seconds -
+                               static_cast<std::int64_t>(m_utcOffset) * 60;
   return DateTime(static_cast<std::time_t>(seconds), m_microseconds);
 }
 

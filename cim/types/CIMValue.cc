@@ -18,9 +18,11 @@ using detail::ValueData;
 using Type = CIMDataType::Type;
 
 // The CIM type each C++ type makes, and the payload alternative that holds it.
-template <class T> struct Traits;
+template <class T>
+struct Traits;
 #define VELA_CIM_VALUE_TRAITS(CppType, Code, StoredType) \
-  template <> struct Traits<CppType> {                   \
+  template <>                                            \
+  struct Traits<CppType> {                               \
     static constexpr Type type = CIMDataType::Code;      \
     using Stored = StoredType;                           \
   }
@@ -142,8 +144,8 @@ CIMValue::CIMValue(CIMNULL_t) : CIMValue(CIMDataType::NULLTYPE, false, nullptr) 
   CIMValue::CIMValue(CppType v) : CIMValue(Traits<CppType>::type, false, scalarData(v)) {}
 #define VELA_CIM_VALUE_SCALAR_REF(CppType) \
   CIMValue::CIMValue(const CppType& v) : CIMValue(Traits<CppType>::type, false, scalarData(v)) {}
-#define VELA_CIM_VALUE_ARRAY(CppType)                \
-  CIMValue::CIMValue(const Array<CppType>& v)        \
+#define VELA_CIM_VALUE_ARRAY(CppType)         \
+  CIMValue::CIMValue(const Array<CppType>& v) \
       : CIMValue(Traits<CppType>::type, true, arrayData(v)) {}
 
 VELA_CIM_VALUE_SCALAR(Bool)
@@ -201,7 +203,8 @@ CIMValue CIMValue::untypedNumeric(const String& text) {
   const bool negative = !s.empty() && s[0] == '-';
   const std::size_t firstDigit = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
   bool allDigits = firstDigit < s.size();
-  for (std::size_t i = firstDigit; i < s.size(); ++i) allDigits = allDigits && s[i] >= '0' && s[i] <= '9';
+  for (std::size_t i = firstDigit; i < s.size(); ++i)
+    allDigits = allDigits && s[i] >= '0' && s[i] <= '9';
   if (!allDigits) {
     throw ValueCastException("CIMValue::untypedNumeric: \"" + s + "\" is not an integer");
   }
@@ -211,8 +214,7 @@ CIMValue CIMValue::untypedNumeric(const String& text) {
     if (errno == ERANGE) {
       throw ValueCastException("CIMValue::untypedNumeric: " + s + " is below the sint64 range");
     }
-    return CIMValue(CIMDataType::SINT64, false,
-                    std::make_shared<const ValueData>(Int64{v}, true));
+    return CIMValue(CIMDataType::SINT64, false, std::make_shared<const ValueData>(Int64{v}, true));
   }
   const unsigned long long v = std::strtoull(s.c_str() + firstDigit, nullptr, 10);
   if (errno == ERANGE) {
@@ -247,11 +249,13 @@ std::size_t CIMValue::getArraySize() const {
 
 bool CIMValue::isUntypedNumeric() const { return m_data && m_data->untypedNumeric; }
 
-#define VELA_CIM_VALUE_GET(CppType, Reader) \
-  void CIMValue::get(CppType& out) const { out = Reader<CppType>({m_type, m_isArray, m_data.get()}); }
-#define VELA_CIM_VALUE_GET_ARRAY(CppType)                                   \
-  void CIMValue::get(Array<CppType>& out) const {                           \
-    out = readArray<CppType>({m_type, m_isArray, m_data.get()});            \
+#define VELA_CIM_VALUE_GET(CppType, Reader)                   \
+  void CIMValue::get(CppType& out) const {                    \
+    out = Reader<CppType>({m_type, m_isArray, m_data.get()}); \
+  }
+#define VELA_CIM_VALUE_GET_ARRAY(CppType)                        \
+  void CIMValue::get(Array<CppType>& out) const {                \
+    out = readArray<CppType>({m_type, m_isArray, m_data.get()}); \
   }
 
 VELA_CIM_VALUE_GET(Bool, readScalar)

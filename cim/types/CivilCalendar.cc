@@ -14,9 +14,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-bool isLeapYear(std::int64_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool isLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 unsigned daysInMonth(std::int64_t year, unsigned month) {
   static const unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -28,9 +26,9 @@ unsigned daysInMonth(std::int64_t year, unsigned month) {
 std::int64_t daysFromCivil(const CivilDate& date) {
   const std::int64_t y = date.year - (date.month <= 2 ? 1 : 0);
   const std::int64_t era = floorDiv(y, 400);
-  const std::int64_t yearOfEra = y - era * 400;                                   // [0, 399]
+  const std::int64_t yearOfEra = y - era * 400;                                        // [0, 399]
   const std::int64_t shiftedMonth = date.month > 2 ? date.month - 3 : date.month + 9;  // [0, 11]
-  const std::int64_t dayOfYear = (153 * shiftedMonth + 2) / 5 + date.day - 1;      // [0, 365]
+  const std::int64_t dayOfYear = (153 * shiftedMonth + 2) / 5 + date.day - 1;          // [0, 365]
   const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
   return era * 146097 + dayOfEra - 719468;  // 719468: days from 0000-03-01 to 1970-01-01
 }

@@ -25,8 +25,7 @@ struct ValueData {
       std::variant<bool, UInt64, Int64, double, Char16, String, CIMDateTime, CIMObjectPath,
                    CIMInstance, std::vector<bool>, std::vector<UInt64>, std::vector<Int64>,
                    std::vector<double>, std::vector<Char16>, std::vector<String>,
-                   std::vector<CIMDateTime>, std::vector<CIMObjectPath>,
-                   std::vector<CIMInstance>>;
+                   std::vector<CIMDateTime>, std::vector<CIMObjectPath>, std::vector<CIMInstance>>;
 
   explicit ValueData(Payload p, bool untyped = false)
       : payload(std::move(p)), untypedNumeric(untyped) {}
@@ -43,8 +42,10 @@ struct ValueData {
 };
 
 // True for the array alternatives of ValueData::Payload.
-template <class P> struct IsVector : std::false_type {};
-template <class E> struct IsVector<std::vector<E>> : std::true_type {};
+template <class P>
+struct IsVector : std::false_type {};
+template <class E>
+struct IsVector<std::vector<E>> : std::true_type {};
 
 }  // namespace detail
 }  // namespace cim

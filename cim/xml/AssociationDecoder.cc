@@ -92,9 +92,9 @@ void decodeObjectWithPath(pugi::xml_node item, OperationResponse& r, const Decod
   }
   const auto parts = pathAndObject(item, ctx);
   const pugi::xml_node pathNode = parts.first;
-  const bool pathAllowed = full ? named(pathNode, "INSTANCEPATH") || named(pathNode, "CLASSPATH")
-                                : named(pathNode, "LOCALINSTANCEPATH") ||
-                                      named(pathNode, "LOCALCLASSPATH");
+  const bool pathAllowed =
+      full ? named(pathNode, "INSTANCEPATH") || named(pathNode, "CLASSPATH")
+           : named(pathNode, "LOCALINSTANCEPATH") || named(pathNode, "LOCALCLASSPATH");
   if (!pathAllowed) {
     ctx.fail(pathNode, std::string("unexpected path ") + pathNode.name() + " in " + item.name());
   }

@@ -146,15 +146,16 @@ struct OperationResponse {
 std::string encodeRequest(const OperationRequest& request);
 // Throws: CIMXMLParseException for malformed or unexpected XML (no DTD, no
 // entity declarations, limits exceeded).
-OperationRequest decodeRequest(const std::string& body, const DecodeLimits& limits = DecodeLimits());
+OperationRequest decodeRequest(const std::string& body,
+                               const DecodeLimits& limits = DecodeLimits());
 
 // The head of one call, which a server checks against the call's HTTP
 // headers and routes on.
 struct CallHead {
   std::string messageId;
-  std::string method;      // IMETHODCALL's or METHODCALL's NAME, as called
-  bool intrinsic = true;   // IMETHODCALL; false for an extrinsic METHODCALL
-  std::string nameSpace;   // intrinsic: LOCALNAMESPACEPATH's NAMESPACE names joined by "/"
+  std::string method;     // IMETHODCALL's or METHODCALL's NAME, as called
+  bool intrinsic = true;  // IMETHODCALL; false for an extrinsic METHODCALL
+  std::string nameSpace;  // intrinsic: LOCALNAMESPACEPATH's NAMESPACE names joined by "/"
 };
 
 // A call decoded once: its head and what the server does with it.

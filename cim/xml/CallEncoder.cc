@@ -34,8 +34,8 @@ void booleanQualifier(XmlWriter& w, const char* name) {
 void property(XmlWriter& w, const CIMPropertyDecl& p, const CIMClass& origin) {
   const CIMDataType& type = p.getDataType();
   const char* element = type.getType() == CIMDataType::REFERENCE ? "PROPERTY.REFERENCE"
-                        : type.isArrayType()                      ? "PROPERTY.ARRAY"
-                                                                  : "PROPERTY";
+                        : type.isArrayType()                     ? "PROPERTY.ARRAY"
+                                                                 : "PROPERTY";
   w.open(element);
   w.attribute("NAME", p.getName().toString().toStdString());
   if (type.getType() == CIMDataType::REFERENCE) {
@@ -44,7 +44,8 @@ void property(XmlWriter& w, const CIMPropertyDecl& p, const CIMClass& origin) {
     }
   } else {
     const CIMDataType::Type code = type.getType();
-    const bool embedded = code == CIMDataType::EMBEDDEDCLASS || code == CIMDataType::EMBEDDEDINSTANCE;
+    const bool embedded =
+        code == CIMDataType::EMBEDDEDCLASS || code == CIMDataType::EMBEDDEDINSTANCE;
     w.attribute("TYPE", embedded ? "string" : type.toString().toStdString());
   }
   w.attribute("CLASSORIGIN", origin.getName().toString().toStdString());
@@ -102,8 +103,7 @@ std::string encodeGetClassResponse(const std::string& messageId,
 
 std::string encodeGetClassError(const std::string& messageId, int code,
                                 const std::string& description) {
-  return reply(messageId, "GetClass", true,
-               [&](XmlWriter& w) { error(w, code, description); });
+  return reply(messageId, "GetClass", true, [&](XmlWriter& w) { error(w, code, description); });
 }
 
 std::string encodeNotSupported(const CallHead& call) {

@@ -26,14 +26,14 @@ Document::Document(std::string_view text, const DecodeContext& ctx) {
     const std::size_t offset = std::min<std::size_t>(result.offset, text.size());
     const std::size_t line = 1 + std::count(text.begin(), text.begin() + offset, '\n');
     throw CIMXMLMalformedException(std::string("CIM-XML: malformed XML (") + result.description() +
-                               ") at byte " + std::to_string(offset) + " (line " +
-                               std::to_string(line) + ")" + where);
+                                   ") at byte " + std::to_string(offset) + " (line " +
+                                   std::to_string(line) + ")" + where);
   }
   for (pugi::xml_node n = m_doc.first_child(); n; n = n.next_sibling()) {
     if (n.type() == pugi::node_element) {
       if (m_root) {
         throw CIMXMLMalformedException(std::string("CIM-XML: a second root element ") + n.name() +
-                                   " after " + m_root.name() + where);
+                                       " after " + m_root.name() + where);
       }
       m_root = n;
     } else if (!DecodeContext::isBlank(n.value())) {

@@ -8,11 +8,16 @@ namespace xml {
 namespace {
 
 // Indexed by Operation.
-const char* const kOperationNames[] = {"CreateInstance",         "GetInstance",
-                                       "ModifyInstance",         "DeleteInstance",
-                                       "EnumerateInstanceNames", "EnumerateInstances",
-                                       "References",             "ReferenceNames",
-                                       "Associators",            "AssociatorNames"};
+const char* const kOperationNames[] = {"CreateInstance",
+                                       "GetInstance",
+                                       "ModifyInstance",
+                                       "DeleteInstance",
+                                       "EnumerateInstanceNames",
+                                       "EnumerateInstances",
+                                       "References",
+                                       "ReferenceNames",
+                                       "Associators",
+                                       "AssociatorNames"};
 constexpr int kOperationCount = sizeof(kOperationNames) / sizeof(kOperationNames[0]);
 
 }  // namespace

@@ -181,8 +181,8 @@ CIMObjectPath decodePathForm(pugi::xml_node form, bool& isClass, const DecodeCon
     return withClientNamespace(decodeInstanceName(form, ctx), ctx);
   }
   if (named(form, "LOCALINSTANCEPATH") || named(form, "INSTANCEPATH")) {
-    return decodeWrapped(form, named(form, "LOCALINSTANCEPATH"), "INSTANCENAME",
-                         decodeInstanceName, ctx);
+    return decodeWrapped(form, named(form, "LOCALINSTANCEPATH"), "INSTANCENAME", decodeInstanceName,
+                         ctx);
   }
   isClass = true;
   if (named(form, "CLASSNAME")) return withClientNamespace(decodeClassName(form, ctx), ctx);

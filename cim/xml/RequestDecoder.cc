@@ -172,7 +172,8 @@ namespace {
 // strictly.
 OperationRequest decodeOperation(pugi::xml_node root, const DecodeContext& ctx) {
   OperationRequest request;
-  const pugi::xml_node call = decodeEnvelope(root, "SIMPLEREQ", "IMETHODCALL", ctx, request.messageId);
+  const pugi::xml_node call =
+      decodeEnvelope(root, "SIMPLEREQ", "IMETHODCALL", ctx, request.messageId);
   const std::string_view method = ctx.requireAttribute(call, "NAME");
   try {
     request.op = operationFromName(std::string(method));

@@ -66,9 +66,7 @@ void XmlWriter::text(std::string_view value) {
   put(value.data() + copyFrom, n - copyFrom);
 }
 
-void XmlWriter::grow(std::size_t n) {
-  m_buffer.resize(std::max(2 * m_buffer.size(), m_size + n));
-}
+void XmlWriter::grow(std::size_t n) { m_buffer.resize(std::max(2 * m_buffer.size(), m_size + n)); }
 
 }  // namespace xml
 }  // namespace cim

@@ -58,8 +58,7 @@ void renderPath(std::vector<std::string>& out, const CIMObjectPath& path, int at
   const bool xmlHadNamespace = path.getNameSpace() != String(kClientNs);
   if (!path.getHost().empty()) {
     out.push_back(indent(at) + "INSTANCEPATH: " + cls + "host `" + path.getHost().toStdString() +
-                  "`, namespace `" + path.getNameSpace().toStdString() +
-                  "`, keys in this order:");
+                  "`, namespace `" + path.getNameSpace().toStdString() + "`, keys in this order:");
   } else if (xmlHadNamespace) {
     out.push_back(indent(at) + "LOCALINSTANCEPATH: " + cls + "host none, namespace `" +
                   path.getNameSpace().toStdString() + "`, keys in this order:");
@@ -118,7 +117,7 @@ std::vector<std::string> render(const OperationResponse& r) {
     const CIMInstance& instance = r.instances[i];
     const char* form = r.op == Operation::EnumerateInstances  ? "VALUE.NAMEDINSTANCE"
                        : instance.getPath().getHost().empty() ? "VALUE.OBJECTWITHLOCALPATH"
-                                                               : "VALUE.OBJECTWITHPATH";
+                                                              : "VALUE.OBJECTWITHPATH";
     out.push_back(item + " (" + form + "), path:");
     renderPath(out, instance.getPath(), 2);
     out.push_back("  and");
@@ -239,8 +238,8 @@ TEST(CapturedAssociationRequestsTest, FiltersDecodeAndSurviveAReencoding) {
        "GroupComponent", "PartComponent", false, nullptr},
       {"56-AssociatorNames-rule-conditions", kCondAssoc, "Vantrel_PraxetPolicyCondition",
        "GroupComponent", "PartComponent", false, nullptr},
-      {"58-References-rule-conditions-qualifiers-classorigin", "", kCondAssoc, "GroupComponent",
-       "", true, nullptr},
+      {"58-References-rule-conditions-qualifiers-classorigin", "", kCondAssoc, "GroupComponent", "",
+       true, nullptr},
       {"60-References-rule-conditions-propertylist", "", kCondAssoc, "GroupComponent", "", false,
        "GroupNumber"},
       {"68-References-rule-no-filter", "", "", "", "", false, nullptr},
@@ -299,8 +298,7 @@ TEST(AssociationReplyFormsTest, EachFormDecodesToItsObjectsAndPaths) {
       {"an empty IRETURNVALUE", Operation::AssociatorNames, returning(""), "AssociatorNames id=1"},
       {"INSTANCEPATH and INSTANCE", Operation::Associators,
        returning(std::string("<VALUE.OBJECTWITHPATH><INSTANCEPATH>") + kHostPath +
-                 kRuleInstanceName + "</INSTANCEPATH>" + kRuleInstance +
-                 "</VALUE.OBJECTWITHPATH>"),
+                 kRuleInstanceName + "</INSTANCEPATH>" + kRuleInstance + "</VALUE.OBJECTWITHPATH>"),
        "Associators id=1\n  R{n=string:\"r1\"} at " + rule},
       {"LOCALINSTANCEPATH and INSTANCE", Operation::References,
        returning(std::string("<VALUE.OBJECTWITHLOCALPATH><LOCALINSTANCEPATH>") + kLocalNs +
@@ -386,8 +384,8 @@ TEST(AssociationReplyFormsTest, MalformedRepliesAreRefusedSayingWhatIsWrong) {
        returning("<VALUE.OBJECTWITHPATH>" + instancePath +
                  "<CLASS NAME=\"R\"></CLASS></VALUE.OBJECTWITHPATH>"),
        "expected INSTANCE, found CLASS"},
-      {"a bare INSTANCENAME as a name", Operation::ReferenceNames,
-       returning(kRuleInstanceName), "expected OBJECTPATH, found INSTANCENAME"},
+      {"a bare INSTANCENAME as a name", Operation::ReferenceNames, returning(kRuleInstanceName),
+       "expected OBJECTPATH, found INSTANCENAME"},
       {"an OBJECTPATH holding a local path", Operation::AssociatorNames,
        returning(std::string("<OBJECTPATH><LOCALINSTANCEPATH>") + kLocalNs + kRuleInstanceName +
                  "</LOCALINSTANCEPATH></OBJECTPATH>"),
@@ -397,11 +395,9 @@ TEST(AssociationReplyFormsTest, MalformedRepliesAreRefusedSayingWhatIsWrong) {
                  "</INSTANCEPATH></OBJECTPATH>"),
        "expected NAMESPACEPATH"},
       {"a CLASSPATH without a class name", Operation::AssociatorNames,
-       returning(std::string("<OBJECTPATH><CLASSPATH>") + kHostPath +
-                 "</CLASSPATH></OBJECTPATH>"),
+       returning(std::string("<OBJECTPATH><CLASSPATH>") + kHostPath + "</CLASSPATH></OBJECTPATH>"),
        "CLASSPATH lacks NAMESPACEPATH or CLASSNAME"},
-      {"the reply to another operation", Operation::Associators,
-       "", nullptr},
+      {"the reply to another operation", Operation::Associators, "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -29,8 +29,9 @@ std::string intrinsic(const std::string& name, const std::string& parameters) {
                   parameters + "</IMETHODCALL>");
 }
 
-const std::string kClassName = "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"Ex_Thing\"/>"
-                               "</IPARAMVALUE>";
+const std::string kClassName =
+    "<IPARAMVALUE NAME=\"ClassName\"><CLASSNAME NAME=\"Ex_Thing\"/>"
+    "</IPARAMVALUE>";
 
 struct CallCase {
   const char* what;
@@ -67,8 +68,7 @@ TEST(CallDecodeTest, EachKindOfCallIsDecodedWithItsHead) {
     EXPECT_EQ(decoded.failure.empty(), c.kind != DecodedCall::kInvalid) << decoded.failure;
     if (c.kind == DecodedCall::kOperation || c.kind == DecodedCall::kGetClass) {
       const cim::CIMName expected("Ex_Thing");
-      EXPECT_EQ(c.kind == DecodedCall::kOperation ? decoded.request.className
-                                                  : decoded.className,
+      EXPECT_EQ(c.kind == DecodedCall::kOperation ? decoded.request.className : decoded.className,
                 expected);
     }
   }
@@ -108,7 +108,8 @@ Reply readReply(const std::string& body) {
   pugi::xml_document document;
   Reply reply;
   if (!document.load_string(body.c_str())) return reply;
-  const pugi::xml_node response = document.child("CIM").child("MESSAGE").child("SIMPLERSP").first_child();
+  const pugi::xml_node response =
+      document.child("CIM").child("MESSAGE").child("SIMPLERSP").first_child();
   reply.element = response.name();
   reply.method = response.attribute("NAME").value();
   reply.code = response.child("ERROR").attribute("CODE").as_int(-1);
@@ -130,9 +131,10 @@ TEST(CallDecodeTest, NotSupportedRepliesAreNamedAsTheCall) {
 
 TEST(CallDecodeTest, AGetClassReplyListsTheChainsPropertiesOnceEach) {
   const cim::CIMClassArray classes =
-      cim::compileMOF("class Ex_Base { [Key] string Name; string Label; };\n"
-                      "class Ex_Leaf : Ex_Base { string Label; uint32 Size; };\n",
-                      "chain.mof")
+      cim::compileMOF(
+          "class Ex_Base { [Key] string Name; string Label; };\n"
+          "class Ex_Leaf : Ex_Base { string Label; uint32 Size; };\n",
+          "chain.mof")
           .classes;
   ASSERT_EQ(classes.size(), 2u);
   const cim::CIMClass& base = classes[0];

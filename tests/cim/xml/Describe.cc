@@ -163,8 +163,7 @@ std::string describe(const xml::OperationRequest& r) {
              " rc=" + r.resultClass.toString().toStdString() + " role=" + r.role.toStdString() +
              " rr=" + r.resultRole.toStdString();
       if (r.op == Operation::References || r.op == Operation::Associators) {
-        out += flag("iq", r.includeQualifiers) + flag("ico", r.includeClassOrigin) +
-               propertyList();
+        out += flag("iq", r.includeQualifiers) + flag("ico", r.includeClassOrigin) + propertyList();
       }
       return out;
     }
