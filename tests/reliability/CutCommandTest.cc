@@ -25,19 +25,13 @@
 #include <vela/cim/CIMValue.h>
 
 #include "RecordingHandle.h"
+#include "PolicyRepository.h"
 #include "ReliabilitySupport.h"
 
 namespace reliability_test {
 namespace {
 
 constexpr const char kNameSpace[] = "root/cimv2";
-
-const std::vector<std::string> kPolicyClasses = {"Vantrel_UnitaryComputerSystem",
-                                                 "Vantrel_PraxetPolicyRule",
-                                                 "Vantrel_PraxetPolicyCondition",
-                                                 "Vantrel_PraxetPolicyAction",
-                                                 "Vantrel_PraxetPolicyConditionInPolicyRule",
-                                                 "Vantrel_PraxetPolicyActionInPolicyRule"};
 
 bool longRun() {
   const char* value = std::getenv("VELA_LONG");
@@ -90,7 +84,7 @@ int runPolicyctl(const TemporaryDirectory& scratch, const std::string& url,
 
 std::vector<std::string> contents(int port) {
   cim::CIMClient client(cim::String(urlOf(port)), kNameSpace);
-  return vela_test::snapshot(client, kPolicyClasses);
+  return vela_test::snapshot(client, vela_test::policyClassNames());
 }
 
 struct Command {

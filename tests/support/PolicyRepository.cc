@@ -1,11 +1,23 @@
 #include "PolicyRepository.h"
 
+#include <vela/policy/SchemaNames.h>
+
 #include "CimServer.h"
 #include "client/HttpHandle.h"
 
 namespace vela_test {
 
 std::string policySchemaPath() { return VELA_SOURCE_DIR "/schema/vela-policy.mof"; }
+
+const std::vector<std::string>& policyClassNames() {
+  static const std::vector<std::string> names = {schema::kComputerSystemClass,
+                                                 schema::kRuleClass,
+                                                 schema::kConditionClass,
+                                                 schema::kActionClass,
+                                                 schema::kConditionAssociationClass,
+                                                 schema::kActionAssociationClass};
+  return names;
+}
 
 PolicyRepository::PolicyRepository(Reach reach, const std::string& storage, int serverThreads)
     : m_embedded(cim::EmbeddedHandle::open(cim::String(storage + "?mof=" + policySchemaPath()),

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <vela/cim/CIMClient.h>
 #include <vela/cim/CIMClientHandle.h>
@@ -26,6 +27,10 @@ constexpr const char kPolicyNameSpace[] = "root/cimv2";
 
 // Returns: the policy schema file of the source tree.
 std::string policySchemaPath();
+
+// Returns: the schema's six classes whose instances a policy store holds
+// (computer system, rule, condition, action and the two associations).
+const std::vector<std::string>& policyClassNames();
 
 // Not copyable. Destroy the clients of its handles first: the server stops
 // with the object, after the connections its handles hold have closed.

@@ -7,13 +7,6 @@ namespace persistence_test {
 
 namespace {
 
-const std::vector<std::string> kPolicyClasses = {"Vantrel_UnitaryComputerSystem",
-                                                 "Vantrel_PraxetPolicyRule",
-                                                 "Vantrel_PraxetPolicyCondition",
-                                                 "Vantrel_PraxetPolicyAction",
-                                                 "Vantrel_PraxetPolicyConditionInPolicyRule",
-                                                 "Vantrel_PraxetPolicyActionInPolicyRule"};
-
 std::string flags(bool isNew, bool modified, bool deleted, bool relation, bool stored) {
   std::string s;
   s += isNew ? 'N' : '-';
@@ -48,7 +41,7 @@ PolicyStore::PolicyStore(Backend backend)
 std::vector<std::string> PolicyStore::contents() { return policyContents(*m_direct); }
 
 std::vector<std::string> policyContents(cim::CIMClient& client) {
-  return vela_test::snapshot(client, kPolicyClasses);
+  return vela_test::snapshot(client, vela_test::policyClassNames());
 }
 
 std::string shortClass(const cim::String& className) {
